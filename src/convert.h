@@ -1,0 +1,20 @@
+// The conversion of a report's health section into table rows.
+#pragma once
+
+#include <cstdio>
+
+#include "text.h"
+
+// How a conversion ended.
+enum cvres {
+  cvok,    // the section, or the report, ended
+  cvread,  // reading failed; in->err holds errno
+  cvwrite, // writing to out failed; errno holds the reason
+};
+
+// The line that opens the health section starts with this.
+extern const char kmarker[];
+
+// Converts every attribute line of in's health section into a row on out,
+// numbered from 1, and stops after the section. Prints no header.
+cvres convert(lnrd *in, std::FILE *out);

@@ -1,0 +1,149 @@
+#include "convert.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct result {
+  std::string out;
+  cvres res;
+};
+
+result conv(const std::string &report) {
+  memsrc m{report.data(), report.size()};
+  lnrd in;
+  lninit(&in, memread, &m);
+  char *buf = nullptr;
+  std::size_t len = 0;
+  std::FILE *f = open_memstream(&buf, &len);
+  cvres res = convert(&in, f);
+  std::fclose(f);
+  lnfree(&in);
+  result r{std::string(buf, len), res};
+  std::free(buf);
+  return r;
+}
+
+std::string rows(const std::string &report) {
+  result r = conv(report);
+  EXPECT_EQ(r.res, cvok);
+  return r.out;
+}
+
+const std::string mk = "SMART/Health Information (NVMe Log 0x02)\n";
+
+TEST(convert, section) {
+  struct {
+    const char *why;
+    std::string report, want;
+  } cases[] = {
+      {"empty report", "", ""},
+      {"no marker", "a: 1\nb: 2\n\n", ""},
+      {"marker last", "x: 1\n" + mk, ""},
+      {"marker without newline", "SMART/Health Information", ""},
+      {"lines before the marker", "a: 1\n" + mk + "b: 2\n",
+       "1 b 0x0 2.00 2 0 - - - 2\n"},
+      {"marker with text after it", "SMART/Health Information!\nb: 2\n",
+       "1 b 0x0 2.00 2 0 - - - 2\n"},
+      {"marker after a space", " SMART/Health Information\nb: 2\n", ""},
+      {"part of the marker", "SMART/Health Info\nb: 2\n", ""},
+      {"marker in lower case", "smart/health information\nb: 2\n", ""},
+      {"no colon, no number used", mk + "a: 1\nnone\nb: 2\n",
+       "1 a 0x0 1.00 1 0 - - - 1\n2 b 0x0 2.00 2 0 - - - 2\n"},
+      {"second marker", mk + "a: 1\n" + mk + "b: 2\n",
+       "1 a 0x0 1.00 1 0 - - - 1\n2 b 0x0 2.00 2 0 - - - 2\n"},
+      {"empty line ends", mk + "a: 1\n\nb: 2\n", "1 a 0x0 1.00 1 0 - - - 1\n"},
+      {"spaces end", mk + "a: 1\n   \nb: 2\n", "1 a 0x0 1.00 1 0 - - - 1\n"},
+      {"NUL first ends", mk + "a: 1\n" + std::string("\0b: 3\n", 6) + "b: 2\n",
+       "1 a 0x0 1.00 1 0 - - - 1\n"},
+      {"tab does not end", mk + "a: 1\n\t\nb: 2\n",
+       "1 a 0x0 1.00 1 0 - - - 1\n2 b 0x0 2.00 2 0 - - - 2\n"},
+      {"CR does not end", mk + "a: 1\r\n\r\nb: 2\r\n",
+       "1 a 0x0 1.00 1 0 - - - 1\n2 b 0x0 2.00 2 0 - - - 2\n"},
+      {"no newline at the end", mk + "a: 1", "1 a 0x0 1.00 1 0 - - - 1\n"},
+      {"text after NUL unseen", mk + std::string("a\0: 1\nb: 2\n", 11),
+       "1 b 0x0 2.00 2 0 - - - 2\n"},
+      {"value after first colon", mk + "a:b: 7\n",
+       "1 a 0x0 0.00 0 0 - - - 0\n"},
+      {"empty name", mk + ": 7\n", "1  0x0 7.00 7 0 - - - 7\n"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(rows(c.report), c.want) << c.why;
+}
+
+TEST(convert, longlines) {
+  for (std::size_t len : {998u, 999u, 1000u, 70000u}) {
+    std::string line = "Long:" + std::string(len - 9, ' ') + "1234";
+    ASSERT_EQ(line.size(), len);
+    EXPECT_EQ(rows(mk + line + "\nb: 2\n"),
+              "1 Long_(/100) 0x0 12.34 12 0 - - - 1234\n"
+              "2 b 0x0 2.00 2 0 - - - 2\n")
+        << len;
+  }
+  // The name comes from the first 255 bytes, the value from after the colon.
+  std::string name(300, 'n');
+  EXPECT_EQ(rows(mk + name + ": 5\n"),
+            "1 " + std::string(255, 'n') + " 0x0 5.00 5 0 - - - 5\n");
+}
+
+TEST(convert, sample) {
+  std::string report = "smartctl 7.3 (local build)\n"
+                       "\n"
+                       "=== START OF SMART DATA SECTION ===\n" +
+                       mk +
+                       "Critical Warning:                   0x04\n"
+                       "Temperature:                        50 Celsius\n"
+                       "Data Units Read:                    1,229 [629 MB]\n"
+                       "Warning  Comp. Temperature Time:    0\n"
+                       "\n"
+                       "Other: 9\n";
+  EXPECT_EQ(rows(report),
+            "1 Critical_Warning 0x0 4.00 4 0 - - - 4\n"
+            "2 Temperature 0x0 50.00 50 0 - - - 50\n"
+            "3 Data_Units_Read_(/100) 0x0 12.29 12 0 - - - 1229\n"
+            "4 Warning__Comp__Temperature_Time 0x0 0.00 0 0 - - - 0\n");
+}
+
+TEST(convert, readerror) {
+  rdfn rd = [](void *ctx, char *buf, std::size_t n) -> long {
+    auto *calls = static_cast<int *>(ctx);
+    static const char part[] = "SMART/Health Information\na: 1\nb: 2";
+    if ((*calls)++ == 0 && n >= sizeof part) {
+      std::memcpy(buf, part, sizeof part - 1);
+      return sizeof part - 1;
+    }
+    errno = EIO;
+    return -1;
+  };
+  int calls = 0;
+  lnrd in;
+  lninit(&in, rd, &calls);
+  char *buf = nullptr;
+  std::size_t len = 0;
+  std::FILE *f = open_memstream(&buf, &len);
+  EXPECT_EQ(convert(&in, f), cvread);
+  EXPECT_EQ(in.err, EIO);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buf, len), "1 a 0x0 1.00 1 0 - - - 1\n");
+  std::free(buf);
+  lnfree(&in);
+}
+
+TEST(convert, writeerror) {
+  std::string report = mk + "a: 1\n";
+  memsrc m{report.data(), report.size()};
+  lnrd in;
+  lninit(&in, memread, &m);
+  std::FILE *f = std::fopen("/dev/full", "w");
+  ASSERT_NE(f, nullptr);
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  EXPECT_EQ(convert(&in, f), cvwrite);
+  std::fclose(f);
+  lnfree(&in);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "table.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string row(std::int64_t num, const std::string &name, std::int64_t val) {
+  char buf[krowmax];
+  std::size_t n = fmtrow(buf, num, name.data(), name.size(), val);
+  EXPECT_LE(n, krowmax);
+  return std::string(buf, n);
+}
+
+std::string printf2(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+std::string fmt2s(double v) {
+  char buf[64];
+  return std::string(buf, fmt2(buf, v));
+}
+
+TEST(fmt2, ties) {
+  struct {
+    double v;
+    const char *want;
+  } cases[] = {
+      {0.0, "0.00"},
+      {100.0, "100.00"},
+      {10.125, "10.12"},
+      {10.375, "10.38"},
+      {0.125, "0.12"},
+      {0.375, "0.38"},
+      {0.005, "0.01"},
+      {0.015, "0.01"},
+      {99.995, "100.00"},
+      {99.994999, "99.99"},
+      {1e-300, "0.00"},
+      {5e-324, "0.00"},
+      {38.0, "38.00"},
+      {0.5, "0.50"},
+      {9007199254740991.0, "9007199254740991.00"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(fmt2s(c.v), c.want) << c.v;
+}
+
+// fmt2 stands in for printf's "%.2f"; compare the two on many values.
+TEST(fmt2, agreeswithprintf) {
+  std::mt19937_64 rng(12345);
+  std::uniform_real_distribution<double> any(0.0, 100.0);
+  for (int i = 0; i < 200000; i++) {
+    double v = any(rng);
+    ASSERT_EQ(fmt2s(v), printf2(v)) << v;
+  }
+  // Near every two-decimal tie, where the last bits decide.
+  for (int c = 0; c <= 10000; c++) {
+    double t = (c + 0.5) / 100.0;
+    for (double v : {t, std::nextafter(t, 0.0), std::nextafter(t, 200.0)})
+      ASSERT_EQ(fmt2s(v), printf2(v)) << v;
+  }
+  // Every value that scaling yields from an integer below 2^24.
+  for (std::int64_t val = 0; val < (1 << 24); val += 7) {
+    auto v = static_cast<double>(val);
+    while (v > 100.0)
+      v /= 10.0;
+    ASSERT_EQ(fmt2s(v), printf2(v)) << val;
+  }
+}
+
+TEST(fmtrow, scaling) {
+  struct {
+    std::int64_t val;
+    const char *want;
+  } cases[] = {
+      {0, "1 N 0x0 0.00 0 0 - - - 0\n"},
+      {38, "1 N 0x0 38.00 38 0 - - - 38\n"},
+      {100, "1 N 0x0 100.00 100 0 - - - 100\n"},
+      {101, "1 N_(/10) 0x0 10.10 10 0 - - - 101\n"},
+      {999, "1 N_(/10) 0x0 99.90 99 0 - - - 999\n"},
+      {1000, "1 N_(/10) 0x0 100.00 100 0 - - - 1000\n"},
+      {1001, "1 N_(/100) 0x0 10.01 10 0 - - - 1001\n"},
+      {10005, "1 N_(/1000) 0x0 10.00 10 0 - - - 10005\n"},
+      {10065, "1 N_(/1000) 0x0 10.07 10 0 - - - 10065\n"},
+      {10125, "1 N_(/1000) 0x0 10.12 10 0 - - - 10125\n"},
+      {10375, "1 N_(/1000) 0x0 10.38 10 0 - - - 10375\n"},
+      {100000, "1 N_(/1000) 0x0 100.00 100 0 - - - 100000\n"},
+      {100001, "1 N_(/1e4) 0x0 10.00 10 0 - - - 100001\n"},
+      {12345678, "1 N_(/1e6) 0x0 12.35 12 0 - - - 12345678\n"},
+      {2147483647, "1 N_(/1e8) 0x0 21.47 21 0 - - - 2147483647\n"},
+      {2147483648, "1 N_(/1e8) 0x0 21.47 21 0 - - - 2147483648\n"},
+      {9007199254740993, "1 N_(/1e14) 0x0 90.07 90 0 - - - 9007199254740993\n"},
+      {INT64_MAX, "1 N_(/1e17) 0x0 92.23 92 0 - - - 9223372036854775807\n"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(row(1, "N", c.val), c.want) << c.val;
+}
+
+TEST(fmtrow, forms) {
+  EXPECT_EQ(row(3, "Temperature", 38),
+            "3 Temperature 0x0 38.00 38 0 - - - 38\n");
+  EXPECT_EQ(row(1, "", 100), "1  0x0 100.00 100 0 - - - 100\n");
+  EXPECT_EQ(row(1, "", 101), "1 _(/10) 0x0 10.10 10 0 - - - 101\n");
+  EXPECT_EQ(row(7, "a\tb", 5), "7 a\tb 0x0 5.00 5 0 - - - 5\n");
+  EXPECT_EQ(row(2147483648, "N", 1), "2147483648 N 0x0 1.00 1 0 - - - 1\n");
+  std::string name(255, 'n');
+  EXPECT_EQ(row(INT64_MAX, name, INT64_MAX),
+            "9223372036854775807 " + name +
+                "_(/1e17) 0x0 92.23 92 0 - - - 9223372036854775807\n");
+}
+
+// The row follows the value's own successive divisions, for every scale.
+TEST(fmtrow, agreeswithprintf) {
+  std::mt19937_64 rng(2026);
+  for (int i = 0; i < 100000; i++) {
+    std::int64_t val = static_cast<std::int64_t>(rng() >> (1 + rng() % 63));
+    auto v = static_cast<double>(val);
+    std::int64_t div = 1;
+    int ex = 0;
+    while (v > 100.0) {
+      v /= 10.0;
+      div *= 10;
+      ex++;
+    }
+    char want[krowmax];
+    if (div <= 1)
+      std::snprintf(want, sizeof want,
+                    "%i %s 0x0 %.2f %i 0 - - - %" PRId64 "\n", i, "n", v,
+                    static_cast<int>(v), val);
+    else if (ex <= 3)
+      std::snprintf(want, sizeof want,
+                    "%i %s_(/%i) 0x0 %.2f %i 0 - - - %" PRId64 "\n", i, "n",
+                    static_cast<int>(div), v, static_cast<int>(v), val);
+    else
+      std::snprintf(want, sizeof want,
+                    "%i %s_(/1e%i) 0x0 %.2f %i 0 - - - %" PRId64 "\n", i, "n",
+                    ex, v, static_cast<int>(v), val);
+    ASSERT_EQ(row(i, "n", val), want);
+  }
+}
+
+TEST(puthdr, header) {
+  char *buf = nullptr;
+  std::size_t len = 0;
+  std::FILE *f = open_memstream(&buf, &len);
+  puthdr(f);
+  putrow(f, 1, "a", 2);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buf, len),
+            "ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED "
+            "WHEN_FAILED RAW_VALUE\n"
+            "1 a 0x0 2.00 2 0 - - - 2\n");
+  std::free(buf);
+}
+
+} // namespace

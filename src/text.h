@@ -1,0 +1,57 @@
+// Reading the report's lines, and the names and numbers in them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A byte source for lnrd: stores at most n bytes at buf and returns how many,
+// 0 at the end of input, or -1 with errno set when reading failed.
+using rdfn = long (*)(void *ctx, char *buf, std::size_t n);
+
+// A line reader: a growing buffer over a byte source. Memory grows only with
+// the longest line; release it with lnfree.
+struct lnrd {
+  rdfn rd;
+  void *ctx;
+  char *buf;
+  std::size_t cap; // bytes allocated at buf
+  std::size_t pos; // first byte not yet returned
+  std::size_t end; // one past the last byte read
+  int err;         // errno of the failure that ended the input, or 0
+  bool eof;
+};
+
+// Sets up r to read lines from rd with ctx. Allocates nothing yet.
+void lninit(lnrd *r, rdfn rd, void *ctx);
+
+// Releases the buffer of r.
+void lnfree(lnrd *r);
+
+// Reads the next line of r, whatever its length, and trims it: one newline,
+// then trailing spaces; a NUL byte ends the line's text. Sets *line to the
+// text, NUL-terminated, valid until the next call, and returns its length.
+// Returns -1 at the end of input, and also on failure with r->err set.
+long getline2(lnrd *r, char **line);
+
+// A byte source over the file descriptor *(int *)ctx; retries on EINTR.
+long fdread(void *ctx, char *buf, std::size_t n);
+
+// A byte source over memory; ctx is a memsrc, consumed as it is read.
+struct memsrc {
+  const char *p;
+  std::size_t n;
+};
+long memread(void *ctx, char *buf, std::size_t n);
+
+// The name buffer of replacews, overwritten by each call.
+extern char descbuf[256];
+
+// Returns descbuf holding the attribute name of src: its text before the first
+// colon, at most 255 bytes, every space and dot turned into an underscore.
+// Never changes src.
+char *replacews(const char *src);
+
+// Returns the number at the start of data after spaces and tabs: decimal
+// digits with any commas among them, or hexadecimal after "0x". 0 when there
+// is none; saturates at INT64_MAX. Never reads past data's terminator.
+std::int64_t strtolx(const char *data);

@@ -1,0 +1,176 @@
+#include "text.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every line getline2 returns for input, read whole, or in pieces of at
+// most step bytes to show that a line's text does not depend on how it
+// arrives.
+std::vector<std::string> lines(const std::string &input, std::size_t step = 0) {
+  struct src {
+    memsrc m;
+    std::size_t step;
+  } s{{input.data(), input.size()}, step};
+  rdfn rd = [](void *ctx, char *buf, std::size_t n) {
+    auto *p = static_cast<src *>(ctx);
+    return memread(&p->m, buf, p->step != 0 && n > p->step ? p->step : n);
+  };
+  lnrd r;
+  lninit(&r, rd, &s);
+  std::vector<std::string> out;
+  char *line;
+  for (long n; (n = getline2(&r, &line)) >= 0;) {
+    EXPECT_EQ(std::string(line).size(), static_cast<std::size_t>(n));
+    out.emplace_back(line, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(r.err, 0);
+  lnfree(&r);
+  return out;
+}
+
+using strs = std::vector<std::string>;
+
+TEST(getline2, trims) {
+  struct {
+    std::string in;
+    strs want;
+  } cases[] = {
+      {"abc  \n", {"abc"}},
+      {"   \n", {""}},
+      {"\n", {""}},
+      {"a\t\n", {"a\t"}},
+      {" a \n", {" a"}},
+      {"a  ", {"a"}},
+      {"", {}},
+      {"a \t \n", {"a \t"}},
+      {"a\r\n", {"a\r"}},
+      {"\r\n", {"\r"}},
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"a\n\n", {"a", ""}},
+      {std::string("ab \0cd\n", 7), {"ab"}},
+      {std::string("\0x:1\n", 5), {""}},
+      {std::string("a\0\nb\n", 5), {"a", "b"}},
+      {"x:1\n\n\n", {"x:1", "", ""}},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(lines(c.in), c.want) << "input: " << c.in;
+    EXPECT_EQ(lines(c.in, 1), c.want) << "input, a byte at a time: " << c.in;
+  }
+}
+
+// A long line stays one line, whatever its length against the buffer.
+TEST(getline2, longlines) {
+  for (std::size_t len :
+       {997u, 998u, 999u, 1000u, 65535u, 65536u, 65537u, 70000u, 200000u}) {
+    std::string big(len, 'x');
+    big[len / 2] = ':';
+    strs want = {big, "after"};
+    EXPECT_EQ(lines(big + "\nafter\n"), want) << len;
+    EXPECT_EQ(lines(big + "\nafter\n", 4093), want) << len;
+    EXPECT_EQ(lines(big + "   \nafter"), want) << len;
+  }
+}
+
+TEST(getline2, readerror) {
+  rdfn rd = [](void *ctx, char *buf, std::size_t n) -> long {
+    auto *calls = static_cast<int *>(ctx);
+    if ((*calls)++ == 0 && n > 4) {
+      std::memcpy(buf, "a\nb", 3);
+      return 3;
+    }
+    errno = EIO;
+    return -1;
+  };
+  int calls = 0;
+  lnrd r;
+  lninit(&r, rd, &calls);
+  char *line;
+  EXPECT_EQ(getline2(&r, &line), 1);
+  EXPECT_STREQ(line, "a");
+  EXPECT_EQ(getline2(&r, &line), -1);
+  EXPECT_EQ(r.err, EIO);
+  EXPECT_EQ(getline2(&r, &line), -1);
+  lnfree(&r);
+}
+
+TEST(replacews, names) {
+  struct {
+    std::string src, want;
+  } cases[] = {
+      {"Data Units Read:  12", "Data_Units_Read"},
+      {"Warning  Comp. Temperature Time: 0", "Warning__Comp__Temperature_Time"},
+      {" Name: 1", "_Name"},
+      {"a.b:c:d", "a_b"},
+      {":5", ""},
+      {"", ""},
+      {"no colon at all", "no_colon_at_all"},
+      {"tab\there:1", "tab\there"},
+      {"..  ..:", "______"},
+      {std::string(280, 'n') + ":" + std::string(19, 'v'),
+       std::string(255, 'n')},
+      {std::string(255, 'n') + ":1", std::string(255, 'n')},
+      {std::string(254, 'n') + ":1", std::string(254, 'n')},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(replacews(c.src.c_str()), c.want) << "src: " << c.src;
+}
+
+TEST(replacews, leavessrc) {
+  const char src[] = "a b.c:d";
+  EXPECT_STREQ(replacews(src), "a_b_c");
+  EXPECT_STREQ(src, "a b.c:d");
+}
+
+TEST(strtolx, numbers) {
+  struct {
+    std::string data;
+    std::int64_t want;
+  } cases[] = {
+      {"   38 Celsius", 38},
+      {" 1,234,567 [632 GB]", 1234567},
+      {"1,2,3", 123},
+      {",,7", 7},
+      {"\t0x1f", 31},
+      {" 0x00", 0},
+      {" 0x", 0},
+      {" 0xg", 0},
+      {" 0X1F", 0},
+      {" 0xFfA", 0xffa},
+      {" -5", 0},
+      {" +5", 0},
+      {" 12.9", 12},
+      {" 100%", 100},
+      {"", 0},
+      {" ", 0},
+      {"abc", 0},
+      {" \t \t42", 42},
+      {"\n42", 0},
+      {" 1.600.321.314.816 [1,60 TB]", 1},
+      {" 1 600 321", 1},
+      {" 2147483647", 2147483647},
+      {" 2147483648", 2147483648},
+      {" 9007199254740993", 9007199254740993},
+      {" 9223372036854775807", INT64_MAX},
+      {" 9223372036854775808", INT64_MAX},
+      {" 99999999999999999999", INT64_MAX},
+      {" 0x7fffffffffffffff", INT64_MAX},
+      {" 0x8000000000000000", INT64_MAX},
+      {" 0xffffffffffffffffffff", INT64_MAX},
+      {" 007", 7},
+      // Only the first 127 digits count, zeros too.
+      {std::string(126, '0') + "12", 1},
+      {std::string(127, '0') + "5", 0},
+      {std::string(126, '0') + ",,,9", 9},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(strtolx(c.data.c_str()), c.want) << "data: " << c.data;
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+#!/bin/sh
+# Command-line tests: each runs the built tolvane against a stand-in smartctl
+# put first on PATH, and checks its standard output, standard error and exit
+# status exactly.
+#
+# usage: cli.sh TOLVANE NOARGV VERSION CASE
+set -u
+
+tolvane=$1
+noargv=$2
+version=$3
+name=$4
+
+here=$(cd "$(dirname "$0")" && pwd)
+data=$here/data
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+bin=$tmp/bin
+log=$tmp/log
+mkdir "$bin" "$log"
+cp "$here/standin/smartctl" "$bin/smartctl"
+PATH=$bin:$PATH
+STANDIN_LOG=$log
+export PATH STANDIN_LOG
+
+timeout=$(command -v timeout)
+
+failed=0
+fail() {
+  echo "FAIL: $name: $*"
+  failed=1
+}
+
+hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
+
+# run ARG...: runs tolvane, bounded in time, keeping what it printed.
+run() {
+  "$timeout" 20 "$tolvane" "$@" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+}
+
+# report TEXT: the stand-in's report, from printf's format TEXT.
+report() {
+  # shellcheck disable=SC2059
+  printf "$1" >"$tmp/report"
+  STANDIN_REPORT=$tmp/report
+  export STANDIN_REPORT
+}
+
+# expect_out TEXT: standard output is the lines of TEXT, each ending in a
+# newline; TEXT is a printf format.
+expect_out() {
+  # shellcheck disable=SC2059
+  printf "$1" >"$tmp/want"
+  if ! cmp -s "$tmp/want" "$tmp/out"; then
+    fail "standard output differs (want, got):"
+    diff "$tmp/want" "$tmp/out" | sed 's/^/  /'
+  fi
+}
+
+expect_outfile() {
+  if ! cmp -s "$1" "$tmp/out"; then
+    fail "standard output differs from $1:"
+    diff "$1" "$tmp/out" | sed 's/^/  /'
+  fi
+}
+
+expect_err() {
+  # shellcheck disable=SC2059
+  printf "$1" >"$tmp/wanterr"
+  if ! cmp -s "$tmp/wanterr" "$tmp/err"; then
+    fail "standard error differs (want, got):"
+    diff "$tmp/wanterr" "$tmp/err" | sed 's/^/  /'
+  fi
+}
+
+expect_rc() {
+  [ "$rc" -eq "$1" ] || fail "exit status $rc, want $1"
+}
+
+expect_args() {
+  printf '%s\n' "$@" >"$tmp/wantargs"
+  if ! cmp -s "$tmp/wantargs" "$log/args"; then
+    fail "smartctl's arguments differ (want, got):"
+    diff "$tmp/wantargs" "$log/args" | sed 's/^/  /'
+  fi
+  [ "$(cat "$log/argc")" = "$#" ] || fail "smartctl got $(cat "$log/argc") arguments, want $#"
+}
+
+mk='SMART/Health Information (NVMe Log 0x02)\n'
+
+case_fixtures() {
+  for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
+    STANDIN_REPORT=$data/$f.txt run /dev/nvme0
+    expect_outfile "$data/$f.out"
+    expect_err ''
+    expect_rc 0
+  done
+}
+
+case_locale() {
+  STANDIN_MODE=locale STANDIN_REPORT=$data/nvme0-after-io-de_DE.txt \
+    STANDIN_REPORT_C=$data/nvme0-after-io.txt \
+    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 TOLVANE_MARK='a b' run /dev/nvme0
+  expect_outfile "$data/nvme0-after-io.out"
+  expect_rc 0
+  [ "$(grep -c '^LC_ALL=' "$log/env")" = 1 ] || fail "LC_ALL set more than once"
+  grep -qx 'LC_ALL=C' "$log/env" || fail "smartctl did not get LC_ALL=C"
+  grep -qx 'LANG=de_DE.UTF-8' "$log/env" || fail "LANG changed"
+  grep -qx 'TOLVANE_MARK=a b' "$log/env" || fail "environment not passed on"
+  # Without LC_ALL in the environment it is added.
+  (unset LC_ALL; STANDIN_MODE=locale STANDIN_REPORT=$data/nvme0-after-io-de_DE.txt \
+    STANDIN_REPORT_C=$data/nvme0-after-io.txt LANG=de_DE.UTF-8 run /dev/nvme0
+    expect_outfile "$data/nvme0-after-io.out"
+    grep -qx 'LC_ALL=C' "$log/env" || fail "LC_ALL=C not added"
+    exit $failed) || failed=1
+}
+
+case_args() {
+  report ''
+  run -d nvme --all 'x y' /dev/nvme0
+  expect_args -A /dev/nvme0
+  expect_out "$hdr\n"
+  expect_rc 0
+  run /dev/nvme0n1
+  expect_args -A /dev/nvme0n1
+  run ''
+  expect_args -A ''
+}
+
+case_noshell() {
+  report ''
+  cd "$tmp" || exit 1
+  dev='a b;touch p1 $(touch p2) `touch p3` "q" '\''s'\'' * | touch p4 &&'
+  run "$dev"
+  expect_args -A "$dev"
+  expect_rc 0
+  for p in p1 p2 p3 p4; do
+    [ ! -e "$tmp/$p" ] || fail "a shell ran: $p exists"
+  done
+}
+
+case_section() {
+  report 'x: 1\nSMART/Health Info\n SMART/Health Information\nbefore: 2\n'"$mk"'A: 1\nno colon here\n\t\nB.c d: 2\n'"$mk"'C: 3\n   \nD: 4\n'
+  run /dev/nvme0
+  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n2 B_c_d 0x0 2.00 2 0 - - - 2\n3 C 0x0 3.00 3 0 - - - 3\n"
+  expect_rc 0
+  report "${mk}A: 1\n\nB: 2\n"
+  run /dev/nvme0
+  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+  report "${mk}A: 1\nB: 2"
+  run /dev/nvme0
+  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n2 B 0x0 2.00 2 0 - - - 2\n"
+  report "$mk"
+  run /dev/nvme0
+  expect_out "$hdr\n"
+  report 'Smartctl open device: /dev/nvme1 failed: No such device\n'
+  run /dev/nvme0
+  expect_out "$hdr\n"
+  expect_rc 0
+}
+
+case_crlf() {
+  report 'smartctl\r\n\r\nSMART/Health Information (NVMe Log 0x02)\r\nTemperature:   50 Celsius\r\nData Units Read:  1,229 [629 MB]\r\n\r\nAfter: 7\r\n'
+  run /dev/nvme0
+  expect_out "$hdr\n1 Temperature 0x0 50.00 50 0 - - - 50\n2 Data_Units_Read_(/100) 0x0 12.29 12 0 - - - 1229\n3 After 0x0 7.00 7 0 - - - 7\n"
+  expect_rc 0
+}
+
+case_longlines() {
+  for len in 998 999 1000 70000; do
+    pad=$((len - 9))
+    { printf "$mk"
+      printf 'Long:%*s1234\n' "$pad" ''
+      printf 'Next: 5\n'; } >"$tmp/report"
+    [ "$(head -2 "$tmp/report" | tail -1 | wc -c)" -eq $((len + 1)) ] || fail "bad fixture"
+    STANDIN_REPORT=$tmp/report run /dev/nvme0
+    expect_out "$hdr\n1 Long_(/100) 0x0 12.34 12 0 - - - 1234\n2 Next 0x0 5.00 5 0 - - - 5\n"
+  done
+  n300=$(printf '%300s' '' | tr ' ' n)
+  n255=$(printf '%255s' '' | tr ' ' n)
+  report "${mk}${n300}: 2147483648 hours\n"
+  run /dev/nvme0
+  expect_out "$hdr\n1 ${n255}_(/1e8) 0x0 21.47 21 0 - - - 2147483648\n"
+}
+
+case_bignum() {
+  report "${mk}A: 2147483647\nB: 2147483648\nC: 9,007,199,254,740,993\nD: 99999999999999999999\nE: 0xffffffffffffffffff\nF: 0x10\n"
+  run /dev/nvme0
+  expect_out "$hdr
+1 A_(/1e8) 0x0 21.47 21 0 - - - 2147483647
+2 B_(/1e8) 0x0 21.47 21 0 - - - 2147483648
+3 C_(/1e14) 0x0 90.07 90 0 - - - 9007199254740993
+4 D_(/1e17) 0x0 92.23 92 0 - - - 9223372036854775807
+5 E_(/1e17) 0x0 92.23 92 0 - - - 9223372036854775807
+6 F 0x0 16.00 16 0 - - - 16
+"
+  expect_rc 0
+}
+
+case_missing() {
+  mkdir "$tmp/empty"
+  PATH=$tmp/empty run /dev/nvme0
+  expect_out "$hdr\n"
+  expect_err 'tolvane: cannot run smartctl: No such file or directory\n'
+  expect_rc 127
+}
+
+case_noexec() {
+  # Alone on PATH, so that no other smartctl is found after it.
+  chmod 644 "$bin/smartctl"
+  PATH=$bin run /dev/nvme0
+  expect_out "$hdr\n"
+  expect_err 'tolvane: cannot run smartctl: Permission denied\n'
+  expect_rc 126
+  printf 'not a program\n' >"$bin/smartctl"
+  chmod 755 "$bin/smartctl"
+  PATH=$bin run /dev/nvme0
+  expect_out "$hdr\n"
+  expect_err 'tolvane: cannot run smartctl: Exec format error\n'
+  expect_rc 126
+}
+
+case_forever() {
+  STANDIN_MODE=forever STANDIN_REPORT=$data/nvme0-after-io.txt run /dev/nvme0
+  expect_outfile "$data/nvme0-after-io.out"
+  expect_rc 0
+  # With SIGPIPE ignored, as some service managers start programs, the tool
+  # must still die on the broken pipe.
+  (trap '' PIPE
+   STANDIN_MODE=forever STANDIN_REPORT=$data/nvme0-after-io.txt run /dev/nvme0
+   expect_outfile "$data/nvme0-after-io.out"
+   expect_rc 0
+   exit $failed) || failed=1
+}
+
+case_waits() {
+  report "${mk}A: 1\n"
+  STANDIN_MODE=linger run /dev/nvme0
+  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+  [ -e "$log/done" ] || fail "tolvane ended before smartctl did"
+}
+
+case_stderr() {
+  report "${mk}A: 1\n"
+  STANDIN_MODE=stderr run /dev/nvme0
+  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+  expect_err 'smartctl: a warning of its own\n'
+  expect_rc 0
+}
+
+case_writeerror() {
+  report "${mk}A: 1\n"
+  "$timeout" 20 "$tolvane" /dev/nvme0 >/dev/full 2>"$tmp/err"
+  rc=$?
+  expect_err 'tolvane: write error: No space left on device\n'
+  expect_rc 1
+  # A closed standard output is a write error too.
+  "$timeout" 20 "$tolvane" /dev/nvme0 >&- 2>"$tmp/err"
+  rc=$?
+  expect_err 'tolvane: write error: Bad file descriptor\n'
+  expect_rc 1
+}
+
+case_usage() {
+  report "${mk}A: 1\n"
+  run
+  expect_out ''
+  expect_err 'usage: tolvane DEVICE\n'
+  expect_rc 2
+  [ ! -e "$log/args" ] || fail "smartctl ran"
+  "$timeout" 20 "$noargv" "$tolvane" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  expect_out ''
+  expect_err 'usage: tolvane DEVICE\n'
+  expect_rc 2
+  run /dev/nvme0 --help
+  expect_out 'usage: tolvane DEVICE\n'
+  expect_err ''
+  expect_rc 0
+  run --version
+  expect_out "tolvane $version\n"
+  expect_err ''
+  expect_rc 0
+  [ ! -e "$log/args" ] || fail "smartctl ran"
+}
+
+case_resources() {
+  report "${mk}A: 1\n"
+  # Room for the loader's one file, none for a pipe.
+  "$timeout" 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
+    ulimit -n 4 && exec "$@"' sh "$tolvane" /dev/nvme0 \
+    >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  expect_out "$hdr\n"
+  expect_err 'tolvane: pipe: Too many open files\n'
+  expect_rc 1
+}
+
+"case_$name"
+exit $failed

@@ -1,7 +1,10 @@
 #include "convert.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -144,6 +147,145 @@ TEST(convert, writeerror) {
   EXPECT_EQ(convert(&in, f), cvwrite);
   std::fclose(f);
   lnfree(&in);
+}
+
+} // namespace
+
+namespace {
+
+// A second reading of a report, written plainly and apart from the library,
+// to hold the conversion against on reports of every shape.
+std::string refnum(const std::string &s) {
+  std::size_t i = s.find_first_not_of(" \t");
+  if (i == std::string::npos)
+    return "0";
+  if (s.compare(i, 2, "0x") == 0) {
+    errno = 0;
+    long long v = std::strtoll(s.c_str() + i, nullptr, 16);
+    return std::to_string(v);
+  }
+  std::string digits;
+  for (; i < s.size() && digits.size() < 127; i++) {
+    if (s[i] >= '0' && s[i] <= '9')
+      digits += s[i];
+    else if (s[i] != ',')
+      break;
+  }
+  return std::to_string(std::strtoll(digits.c_str(), nullptr, 10));
+}
+
+std::string refrow(long long num, std::string name, const std::string &raw) {
+  for (char &c : name)
+    if (c == ' ' || c == '.')
+      c = '_';
+  double v = std::strtod(raw.c_str(), nullptr);
+  long long div = 1;
+  int ex = 0;
+  while (v > 100.0) {
+    v /= 10.0;
+    div *= 10;
+    ex++;
+  }
+  std::string suffix;
+  if (div > 1)
+    suffix = ex <= 3 ? "_(/" + std::to_string(div) + ")"
+                     : "_(/1e" + std::to_string(ex) + ")";
+  char tail[64];
+  std::snprintf(tail, sizeof tail, " 0x0 %.2f %i 0 - - - ", v,
+                static_cast<int>(v));
+  return std::to_string(num) + " " + name + suffix + tail + raw + "\n";
+}
+
+std::string refconv(const std::string &report) {
+  std::string out;
+  bool insec = false;
+  long long num = 0;
+  for (std::size_t i = 0; i < report.size();) {
+    std::size_t nl = report.find('\n', i);
+    std::size_t end = nl == std::string::npos ? report.size() : nl;
+    std::string line = report.substr(i, end - i);
+    i = end + 1;
+    line = line.substr(0, line.find('\0'));
+    while (!line.empty() && line.back() == ' ')
+      line.pop_back();
+    if (line.rfind("SMART/Health Information", 0) == 0) {
+      insec = true;
+      continue;
+    }
+    if (!insec)
+      continue;
+    if (line.empty())
+      break;
+    std::size_t colon = line.find(':');
+    if (colon == std::string::npos)
+      continue;
+    out += refrow(++num, line.substr(0, std::min<std::size_t>(colon, 255)),
+                  refnum(line.substr(colon + 1)));
+  }
+  return out;
+}
+
+// A report made of pieces that real reports and broken ones hold.
+std::string randreport(std::mt19937 &rng) {
+  static const char *const pieces[] = {
+      "SMART/Health Information (NVMe Log 0x02)",
+      "SMART/Health Information",
+      "SMART/Health Info",
+      " SMART/Health Information",
+      "Data Units Read",
+      "Warning  Comp. Temperature Time",
+      "a.b",
+      ":",
+      ":",
+      ":",
+      "    ",
+      " ",
+      "\t",
+      "\r",
+      "0x",
+      "0X",
+      "1,229",
+      "12,345,678",
+      "4096",
+      "9223372036854775807",
+      "99999999999999999999",
+      "2147483648",
+      "1.600.321",
+      "[629 MB]",
+      " Celsius",
+      "%",
+      "-5",
+      "ffff",
+      ",",
+      "",
+  };
+  std::uniform_int_distribution<int> npieces(0, 6), nlines(0, 30);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> pct(0, 99);
+  std::string r;
+  if (pct(rng) < 80)
+    r += "smartctl 7.3\n\nSMART/Health Information (NVMe Log 0x02)\n";
+  for (int l = nlines(rng); l > 0; l--) {
+    int k = npieces(rng);
+    for (int p = 0; p < k; p++)
+      r += pieces[pick(rng)];
+    int odd = pct(rng);
+    if (odd < 3)
+      r += std::string(static_cast<std::size_t>(pct(rng)) * 40, 'n');
+    else if (odd < 5)
+      r += '\0';
+    if (pct(rng) < 97)
+      r += '\n';
+  }
+  return r;
+}
+
+TEST(convert, random) {
+  std::mt19937 rng(7);
+  for (int i = 0; i < 20000; i++) {
+    std::string report = randreport(rng);
+    ASSERT_EQ(rows(report), refconv(report)) << "report:\n" << report;
+  }
 }
 
 } // namespace

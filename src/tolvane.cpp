@@ -41,7 +41,7 @@ bool flushout() {
 // the locale says, and only the C locale's commas read back as one number.
 char **mkenv() {
   std::size_t n = 0;
-  while (environ[n] != nullptr)
+  while (environ != nullptr && environ[n] != nullptr)
     n++;
   auto env = static_cast<char **>(std::malloc((n + 2) * sizeof(char *)));
   if (env == nullptr)

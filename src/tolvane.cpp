@@ -22,8 +22,8 @@ namespace {
 constexpr char kusage[] = "usage: tolvane DEVICE\n";
 
 // Exit statuses when the tool cannot be run, as env(1) and nice(1) have them.
-constexpr int xnotfound = 127;
-constexpr int xnoexec = 126;
+constexpr int knotfound = 127;
+constexpr int knoexec = 126;
 
 void warn(const char *what, int err) {
   std::fprintf(stderr, "tolvane: %s: %s\n", what, std::strerror(err));
@@ -31,6 +31,7 @@ void warn(const char *what, int err) {
 
 // Flushes standard output; a write that failed anywhere is reported here.
 bool flushout() {
+  errno = 0;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
     return true;
   warn("write error", errno != 0 ? errno : EIO);
@@ -121,7 +122,7 @@ int spawn(const char *dev, child *c) {
     return 1;
   }
   warn("cannot run smartctl", err);
-  return err == ENOENT ? xnotfound : xnoexec;
+  return err == ENOENT ? knotfound : knoexec;
 }
 
 void reap(pid_t pid) {

@@ -1,7 +1,7 @@
 # The Debian package: the binary, its manual page and the documentation, as
 # `cmake --install` lays them out under /usr. Its version is the project's.
 
-set(TOLVANE_MAINTAINER "tolvane maintainers <tolvane@localhost>"
+set(TOLVANE_MAINTAINER "tolvane maintainers <tolvane@example.org>"
     CACHE STRING "The Maintainer field of the Debian package")
 
 set(CPACK_GENERATOR DEB)

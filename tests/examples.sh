@@ -25,6 +25,16 @@ export PATH TMPDIR
 
 timeout=$(command -v timeout)
 
+# nosmartctl DIR: DIR holds the tools the examples use, tolvane among them,
+# but no smartctl, wherever the system keeps its own.
+nosmartctl() {
+  mkdir "$1"
+  for t in awk date grep mktemp rm tail wc; do
+    ln -s "$(command -v "$t")" "$1/$t"
+  done
+  ln -s "$tolvane" "$1/tolvane"
+}
+
 failed=0
 fail() {
   echo "FAIL: $name: $*"
@@ -102,13 +112,12 @@ EOT
   expect_rc 3 "unknown option"
 
   # When tolvane fails its own message is the check's.
-  mkdir "$tmp/nosmartctl"
-  ln -s "$tolvane" "$tmp/nosmartctl/tolvane"
-  PATH=$tmp/nosmartctl:/usr/bin:/bin run "$ex/check-nvme" /dev/nvme0
+  nosmartctl "$tmp/nosmartctl"
+  PATH=$tmp/nosmartctl run "$ex/check-nvme" /dev/nvme0
   expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: tolvane: cannot run smartctl: No such file or directory\n' "no smartctl"
   expect_rc 3 "no smartctl"
   rm "$tmp/nosmartctl/tolvane"
-  PATH=$tmp/nosmartctl:/usr/bin:/bin run "$ex/check-nvme" /dev/nvme0
+  PATH=$tmp/nosmartctl run "$ex/check-nvme" /dev/nvme0
   expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: no tolvane on PATH\n' "no tolvane"
   expect_rc 3 "no tolvane"
 
@@ -145,9 +154,8 @@ case_cron() {
   expect_rc 1 "missing device"
 
   # Nor is a device that tolvane could not read; the others still are.
-  mkdir "$tmp/nosmartctl"
-  ln -s "$tolvane" "$tmp/nosmartctl/tolvane"
-  PATH=$tmp/nosmartctl:/usr/bin:/bin run "$ex/cron-tolvane" /dev/nvme0
+  nosmartctl "$tmp/nosmartctl"
+  PATH=$tmp/nosmartctl run "$ex/cron-tolvane" /dev/nvme0
   expect "$tmp/out" '' "no smartctl"
   expect "$tmp/err" 'tolvane: cannot run smartctl: No such file or directory\ncron-tolvane: /dev/nvme0: tolvane failed\n' "no smartctl"
   expect_rc 1 "no smartctl"
@@ -189,10 +197,18 @@ Temperature_Sensor_1 41 41
 Temperature_Sensor_2 47 47
 ' "sample"
   expect "$tmp/err" '' "sample"
-  # Every kind of suffix, and the values at the edges of each scale.
+  # Every kind of suffix, and the values at the edges of each scale, with
+  # each awk found here: the script is for whatever awk a machine has.
   report "${mk}A: 0\nB: 100\nC: 101\nD: 1000\nE: 1001\nF: 10005\nG: 100000\nH: 100001\nI: 12345678\nJ: 9223372036854775807\n"
-  "$timeout" 20 sh -c 'tolvane /dev/nvme0 | "$1"' sh "$ex/unscale" >"$tmp/out"
-  expect "$tmp/out" 'A 0 0
+  mkdir "$tmp/awk"
+  for a in awk mawk gawk original-awk busybox; do
+    p=$(command -v "$a") || continue
+    [ "$a" = busybox ] && p="$p awk"
+    printf '#!/bin/sh\nexec %s "$@"\n' "$p" >"$tmp/awk/awk"
+    chmod +x "$tmp/awk/awk"
+    PATH=$tmp/awk:$PATH "$timeout" 20 sh -c 'tolvane /dev/nvme0 | "$1"' sh \
+      "$ex/unscale" >"$tmp/out"
+    expect "$tmp/out" 'A 0 0
 B 100 100
 C 101 101
 D 1000 1000
@@ -202,7 +218,8 @@ G 100000 100000
 H 100000 100001
 I 12350000 12345678
 J 9223000000000000000 9223372036854775807
-' "scales"
+' "scales with $a"
+  done
 }
 
 # The manual page's examples, taken from the page itself, on the sample.

@@ -105,6 +105,8 @@ no device|$ex/nvme0.txt||3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] 
 two devices|$ex/nvme0.txt|/dev/nvme0 /dev/nvme1|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
 threshold not a number|$ex/nvme0.txt|-w 8x /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
 threshold negative|$ex/nvme0.txt|-c -1 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+threshold too wide|$ex/nvme0.txt|-c 99999999999999999999 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+threshold of 9 digits|$ex/nvme0.txt|-w 0 -c 999999999 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;0;999999999 Critical_Warning=0
 EOT
   # An unknown option: getopts has its own word for it on standard error.
   run "$ex/check-nvme" -x /dev/nvme0

@@ -1,0 +1,253 @@
+#!/bin/sh
+# Tests of the monitoring examples in examples/ and of the manual page's
+# examples: each runs them with the built tolvane and a stand-in smartctl
+# first on PATH, and checks what they print and their exit status.
+#
+# usage: examples.sh TOLVANE CASE
+set -u
+
+tolvane=$1
+name=$2
+
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+ex=$top/examples
+data=$here/data
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+bin=$tmp/bin
+mkdir "$bin" "$tmp/t"
+cp "$here/standin/smartctl" "$bin/smartctl"
+ln -s "$tolvane" "$bin/tolvane"
+PATH=$bin:$PATH
+TMPDIR=$tmp/t
+export PATH TMPDIR
+
+timeout=$(command -v timeout)
+
+# nosmartctl DIR: DIR holds the tools the examples use, tolvane among them,
+# but no smartctl, wherever the system keeps its own.
+nosmartctl() {
+  mkdir "$1"
+  for t in awk date grep mktemp rm tail wc; do
+    ln -s "$(command -v "$t")" "$1/$t"
+  done
+  ln -s "$tolvane" "$1/tolvane"
+}
+
+failed=0
+fail() {
+  echo "FAIL: $name: $*"
+  failed=1
+}
+
+# run CMD ARG...: runs an example, bounded in time, keeping what it printed.
+run() {
+  "$timeout" 20 "$@" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+}
+
+# report TEXT: the stand-in's report, from printf's format TEXT.
+report() {
+  # shellcheck disable=SC2059
+  printf "$1" >"$tmp/report"
+  STANDIN_REPORT=$tmp/report
+  export STANDIN_REPORT
+}
+
+# expect FILE TEXT: FILE holds the lines of TEXT, a printf format.
+expect() {
+  # shellcheck disable=SC2059
+  printf "$2" >"$tmp/want"
+  if ! cmp -s "$tmp/want" "$1"; then
+    fail "$3: $(basename "$1") differs (want, got):"
+    diff "$tmp/want" "$1" | sed 's/^/  /'
+  fi
+}
+
+expect_rc() {
+  [ "$rc" -eq "$1" ] || fail "$2: exit status $rc, want $1"
+}
+
+mk='SMART/Health Information (NVMe Log 0x02)\n'
+hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
+
+case_check() {
+  ok='Percentage_Used 3%%, Critical_Warning 0x00 | Percentage_Used=3%%'
+  # why | report (a file, or a printf format) | arguments | status | output
+  while IFS='|' read -r why rep args want out; do
+    case $rep in
+    /*) STANDIN_REPORT=$rep && export STANDIN_REPORT ;;
+    *) report "$rep" ;;
+    esac
+    # shellcheck disable=SC2086
+    run "$ex/check-nvme" $args
+    expect "$tmp/out" "$out\n" "$why"
+    expect "$tmp/err" '' "$why"
+    expect_rc "$want" "$why"
+  done <<EOT
+sample report|$ex/nvme0.txt|/dev/nvme0|0|NVME OK - /dev/nvme0: $ok;80;90 Critical_Warning=0
+warning below it|$ex/nvme0.txt|-w 2 -c 3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
+critical below it|$ex/nvme0.txt|-c 2 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: $ok;80;2 Critical_Warning=0
+used at the warning|${mk}Critical Warning: 0x00\nPercentage Used: 80%%\n|/dev/nvme0|0|NVME OK - /dev/nvme0: Percentage_Used 80%%, Critical_Warning 0x00 | Percentage_Used=80%%;80;90 Critical_Warning=0
+used past the warning|${mk}Critical Warning: 0x00\nPercentage Used: 81%%\n|/dev/nvme0|1|NVME WARNING - /dev/nvme0: Percentage_Used 81%%, Critical_Warning 0x00 | Percentage_Used=81%%;80;90 Critical_Warning=0
+used at the critical|${mk}Critical Warning: 0x00\nPercentage Used: 90%%\n|/dev/nvme0|1|NVME WARNING - /dev/nvme0: Percentage_Used 90%%, Critical_Warning 0x00 | Percentage_Used=90%%;80;90 Critical_Warning=0
+used past the critical|${mk}Critical Warning: 0x00\nPercentage Used: 91%%\n|/dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 91%%, Critical_Warning 0x00 | Percentage_Used=91%%;80;90 Critical_Warning=0
+used past 100, a scaled row|${mk}Percentage Used: 105%%\nCritical Warning: 0x00\n|/dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 105%%, Critical_Warning 0x00 | Percentage_Used=105%%;80;90 Critical_Warning=0
+used past 100, thresholds above it|${mk}Percentage Used: 105%%\nCritical Warning: 0x00\n|-w 150 -c 200 /dev/nvme0|0|NVME OK - /dev/nvme0: Percentage_Used 105%%, Critical_Warning 0x00 | Percentage_Used=105%%;150;200 Critical_Warning=0
+critical warning 0x04|$data/nvme0-health-warning-0x04.txt|/dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 0%%, Critical_Warning 0x04 | Percentage_Used=0%%;80;90 Critical_Warning=4
+critical warning, thresholds high|$data/nvme0-health-warning-0x04.txt|-w 100 -c 100 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 0%%, Critical_Warning 0x04 | Percentage_Used=0%%;100;100 Critical_Warning=4
+lookalike names ignored|${mk}Percentage Used Extra: 99\nCritical Warning: 0x00\nPercentage Used: 1%%\nPercentage Used: 99%%\n|/dev/nvme0|0|NVME OK - /dev/nvme0: Percentage_Used 1%%, Critical_Warning 0x00 | Percentage_Used=1%%;80;90 Critical_Warning=0
+no such device|$data/nvme1-missing.txt|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1: no Percentage_Used and Critical_Warning in the report
+no Percentage_Used|${mk}Critical Warning: 0x04\n|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
+no Critical_Warning|${mk}Percentage Used: 95%%\n|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
+no device|$ex/nvme0.txt||3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+two devices|$ex/nvme0.txt|/dev/nvme0 /dev/nvme1|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+threshold not a number|$ex/nvme0.txt|-w 8x /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+threshold negative|$ex/nvme0.txt|-c -1 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+threshold too wide|$ex/nvme0.txt|-c 99999999999999999999 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+threshold of 9 digits|$ex/nvme0.txt|-w 0 -c 999999999 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;0;999999999 Critical_Warning=0
+EOT
+  # An unknown option: getopts has its own word for it on standard error.
+  run "$ex/check-nvme" -x /dev/nvme0
+  expect "$tmp/out" 'NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE\n' "unknown option"
+  expect_rc 3 "unknown option"
+
+  # When tolvane fails its own message is the check's.
+  nosmartctl "$tmp/nosmartctl"
+  PATH=$tmp/nosmartctl run "$ex/check-nvme" /dev/nvme0
+  expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: tolvane: cannot run smartctl: No such file or directory\n' "no smartctl"
+  expect_rc 3 "no smartctl"
+  rm "$tmp/nosmartctl/tolvane"
+  PATH=$tmp/nosmartctl run "$ex/check-nvme" /dev/nvme0
+  expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: no tolvane on PATH\n' "no tolvane"
+  expect_rc 3 "no tolvane"
+
+  [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
+}
+
+case_cron() {
+  STANDIN_REPORT=$data/nvme0-after-io.txt
+  export STANDIN_REPORT
+  # The cron line appends; two runs leave two tables, each line stamped.
+  for i in 1 2; do
+    "$timeout" 20 "$ex/cron-tolvane" /dev/nvme0 /dev/sda >>"$tmp/log" 2>"$tmp/err"
+    rc=$?
+    expect_rc 0 "run $i"
+  done
+  expect "$tmp/err" '' "cron"
+  stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]Z '
+  bad=$(grep -vc "$stamp" "$tmp/log")
+  [ "$bad" -eq 0 ] || fail "$bad lines without a time stamp"
+  for i in 1 2; do
+    sed 's|^|/dev/nvme0 |' "$data/nvme0-after-io.out"
+    sed 's|^|/dev/sda |' "$data/nvme0-after-io.out"
+  done >"$tmp/want"
+  sed "s/$stamp//" "$tmp/log" >"$tmp/got"
+  cmp -s "$tmp/want" "$tmp/got" || {
+    fail "log differs (want, got):"
+    diff "$tmp/want" "$tmp/got" | sed 's/^/  /'
+  }
+
+  # A device without a health section is not logged, and cron hears of it.
+  STANDIN_REPORT=$data/nvme1-missing.txt run "$ex/cron-tolvane" /dev/nvme1
+  expect "$tmp/out" '' "missing device"
+  expect "$tmp/err" 'cron-tolvane: /dev/nvme1: no health section in the report\n' "missing device"
+  expect_rc 1 "missing device"
+
+  # Nor is a device that tolvane could not read; the others still are.
+  nosmartctl "$tmp/nosmartctl"
+  PATH=$tmp/nosmartctl run "$ex/cron-tolvane" /dev/nvme0
+  expect "$tmp/out" '' "no smartctl"
+  expect "$tmp/err" 'tolvane: cannot run smartctl: No such file or directory\ncron-tolvane: /dev/nvme0: tolvane failed\n' "no smartctl"
+  expect_rc 1 "no smartctl"
+  report "${mk}A: 1\n"
+  STANDIN_MODE=stderr run "$ex/cron-tolvane" /dev/nvme0
+  sed "s/$stamp//" "$tmp/out" >"$tmp/got"
+  expect "$tmp/got" "/dev/nvme0 $hdr\n/dev/nvme0 1 A 0x0 1.00 1 0 - - - 1\n" "smartctl warns"
+  expect "$tmp/err" 'smartctl: a warning of its own\n' "smartctl warns"
+  expect_rc 0 "smartctl warns"
+
+  run "$ex/cron-tolvane"
+  expect "$tmp/out" '' "no device"
+  expect "$tmp/err" 'usage: cron-tolvane DEVICE...\n' "no device"
+  expect_rc 2 "no device"
+}
+
+case_unscale() {
+  # The bundled sample report, through the quick start's stand-in.
+  PATH=$ex:$PATH "$timeout" 20 sh -c 'tolvane /dev/nvme0 | "$1"' sh \
+    "$ex/unscale" >"$tmp/out" 2>"$tmp/err"
+  expect "$tmp/out" 'Critical_Warning 0 0
+Temperature 41 41
+Available_Spare 100 100
+Available_Spare_Threshold 10 10
+Percentage_Used 3 3
+Data_Units_Read 52300000 52301128
+Data_Units_Written 61870000 61873402
+Host_Read_Commands 1003000000 1003245117
+Host_Write_Commands 2578000000 2577840269
+Controller_Busy_Time 2314 2314
+Power_Cycles 1184 1184
+Power_On_Hours 9806 9806
+Unsafe_Shutdowns 73 73
+Media_and_Data_Integrity_Errors 0 0
+Error_Information_Log_Entries 2617 2617
+Warning__Comp__Temperature_Time 0 0
+Critical_Comp__Temperature_Time 0 0
+Temperature_Sensor_1 41 41
+Temperature_Sensor_2 47 47
+' "sample"
+  expect "$tmp/err" '' "sample"
+  # Every kind of suffix, and the values at the edges of each scale, with
+  # each awk found here: the script is for whatever awk a machine has.
+  report "${mk}A: 0\nB: 100\nC: 101\nD: 1000\nE: 1001\nF: 10005\nG: 100000\nH: 100001\nI: 12345678\nJ: 9223372036854775807\n"
+  mkdir "$tmp/awk"
+  for a in awk mawk gawk original-awk busybox; do
+    p=$(command -v "$a") || continue
+    [ "$a" = busybox ] && p="$p awk"
+    printf '#!/bin/sh\nexec %s "$@"\n' "$p" >"$tmp/awk/awk"
+    chmod +x "$tmp/awk/awk"
+    PATH=$tmp/awk:$PATH "$timeout" 20 sh -c 'tolvane /dev/nvme0 | "$1"' sh \
+      "$ex/unscale" >"$tmp/out"
+    expect "$tmp/out" 'A 0 0
+B 100 100
+C 101 101
+D 1000 1000
+E 1001 1001
+F 10000 10005
+G 100000 100000
+H 100000 100001
+I 12350000 12345678
+J 9223000000000000000 9223372036854775807
+' "scales with $a"
+  done
+}
+
+# The manual page's examples, taken from the page itself, on the sample.
+case_manpage() {
+  page=$top/man/tolvane.1
+  PATH=$ex:$PATH
+  # The awk line and the output shown under it.
+  line=$(grep -n '^\$ sudo tolvane /dev/nvme0 | awk' "$page" | cut -d: -f1)
+  [ -n "$line" ] || fail "no awk example in the page"
+  cmd=$(sed -n "${line}s/^\\\$ sudo //p" "$page" | sed 's/\\e/\\/g')
+  sed -n "$((line + 1))p" "$page" >"$tmp/want"
+  "$timeout" 20 sh -c "$cmd" >"$tmp/out"
+  cmp -s "$tmp/want" "$tmp/out" || fail "awk example printed $(cat "$tmp/out"), want $(cat "$tmp/want")"
+
+  # The cron line's command, as cron gives it to the shell: \% is %.
+  cmd=$(sed -n 's/^17 \* \* \* \* root //p' "$page" | sed 's/\\e%/%/g' |
+    sed "s|/var/log/tolvane.log|$tmp/log|")
+  [ -n "$cmd" ] || fail "no cron example in the page"
+  "$timeout" 20 sh -c "$cmd" && "$timeout" 20 sh -c "$cmd"
+  stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]Z '
+  sed "s/$stamp//" "$tmp/log" >"$tmp/got"
+  { tolvane /dev/nvme0; tolvane /dev/nvme0; } >"$tmp/want"
+  [ "$(grep -c "$stamp" "$tmp/log")" -eq "$(wc -l <"$tmp/want")" ] ||
+    fail "cron example: lines without a time stamp"
+  cmp -s "$tmp/want" "$tmp/got" || fail "cron example logged other lines"
+}
+
+"case_$name"
+exit $failed

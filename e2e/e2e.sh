@@ -3,19 +3,21 @@
 # NVMe controller, runs the built tolvane in them, and holds each table
 # against the real report that smartctl printed in the same VM.
 #
-# usage: e2e.sh [-v] TOLVANE
+# usage: e2e.sh [-v|-n] TOLVANE
 #   -v  print each real report beside tolvane's table
+#   -n  only look for the tools, and boot nothing
 #
 # Exits 77 when a tool it needs is missing, or 1 when CI=true.
 set -u
 
 verbose=0
-if [ "${1:-}" = -v ]; then
-  verbose=1
-  shift
-fi
+toolsonly=0
+case ${1:-} in
+-v) verbose=1 && shift ;;
+-n) toolsonly=1 && shift ;;
+esac
 if [ $# -ne 1 ]; then
-  echo "usage: e2e.sh [-v] TOLVANE" >&2
+  echo "usage: e2e.sh [-v|-n] TOLVANE" >&2
   exit 2
 fi
 tolvane=$1
@@ -26,7 +28,7 @@ skip() {
     echo "e2e: $1: missing, and CI needs it" >&2
     exit 1
   fi
-  echo "e2e: skipping: $1" >&2
+  echo "e2e: skipping: missing $1" >&2
   exit 77
 }
 
@@ -44,6 +46,7 @@ for k in /boot/vmlinuz-*-cloud-amd64; do
 done
 [ -n "$kernel" ] || skip "a readable /boot/vmlinuz-*-cloud-amd64 (Debian package linux-image-cloud-amd64)"
 [ -r /usr/share/i18n/locales/de_DE ] || skip "the de_DE locale source (Debian package locales)"
+[ $toolsonly -eq 0 ] || exit 0
 [ -x "$tolvane" ] || {
   echo "e2e: $tolvane: not an executable" >&2
   exit 1

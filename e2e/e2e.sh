@@ -150,10 +150,11 @@ finish() {
   elif ! tar -xf "$tmp/$1.tar" -C "$tmp/$1" 2>"$tmp/$1.untar"; then
     fail "VM $1: its results did not arrive whole: $(cat "$tmp/$1.untar")"
   else
-    return
+    return 0
   fi
   cat "$tmp/$1.qemu"
   tail -n 30 "$tmp/$1.console"
+  return 1
 }
 
 hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
@@ -166,21 +167,19 @@ besides() {
        { printf "%-52s| %s\n", r[FNR], $0 }' "$1" "$2"
 }
 
+# rc DIR NAME: the exit status that NAME left in the VM.
+rc() {
+  cat "$tmp/$1/$2.rc"
+}
+
 # table DIR NAME SMARTNAME: checks that tolvane run as NAME in the VM left
 # exit status 0, nothing on standard error, and exactly the table that the
-# rules give for the report smartctl printed as SMARTNAME.
+# rules give for the report that smartctl printed as SMARTNAME.
 table() {
   d=$tmp/$1
   before=$failed
   failed=0
-  for f in "$2" "$3"; do
-    if [ ! -e "$d/$f.rc" ]; then
-      fail "$1: no result for $f"
-      [ $before -eq 0 ] || failed=1
-      return
-    fi
-  done
-  [ "$(cat "$d/$2.rc")" = 0 ] || fail "$1: $2: exit status $(cat "$d/$2.rc"), want 0"
+  [ "$(rc "$1" "$2")" = 0 ] || fail "$1: $2: exit status $(rc "$1" "$2"), want 0"
   [ ! -s "$d/$2.err" ] || fail "$1: $2: standard error: $(cat "$d/$2.err")"
   awk -f "$here/rows.awk" "$d/$3.out" >"$d/$3.want"
   if ! cmp -s "$d/$3.want" "$d/$2.out"; then
@@ -206,57 +205,68 @@ row() {
   grep -qxF "$3" "$tmp/$1/$2.out" || fail "$1: $2 has no row '$3'"
 }
 
+# The controller after direct I/O, on its controller and namespace devices,
+# under three locales, and a device that does not exist.
+checkio() {
+  io=$tmp/io
+  for t in readio writeio smallio; do
+    [ "$(rc io $t)" = 0 ] || fail "io: dd for $t failed: $(cat "$io/$t.err")"
+  done
+  table io tolvane smartctl
+  row io tolvane '1 Critical_Warning 0x0 0.00 0 0 - - - 0'
+  # The counters that the direct I/O drove past 1,000 carry digit groups in
+  # the report and a scale in the table.
+  for a in Data_Units_Read Data_Units_Written Host_Read_Commands Host_Write_Commands; do
+    line=$(grep "^$(echo "$a" | tr _ ' '):" "$io/smartctl.out")
+    echo "$line" | grep -Eq ':  *[0-9]{1,3}(,[0-9]{3})+( |$)' ||
+      fail "io: smartctl's report has no digit groups in '$line'"
+    grep -Eq "^[0-9]+ ${a}_\(/1000?\) 0x0 " "$io/tolvane.out" ||
+      fail "io: tolvane has no scaled row for $a"
+  done
+  grep -q '_(/1000) ' "$io/tolvane.out" || fail "io: no row is scaled by /1000"
+
+  # The German report groups digits with dots; tolvane's table is the same
+  # under that locale, set by LC_ALL or by LANG and LC_NUMERIC, as under C.
+  grep -Eq '^Data Units Read: +[0-9]{1,3}(\.[0-9]{3})+ ' "$io/smartctl-de.out" ||
+    fail "io: smartctl under de_DE.UTF-8 printed no German digit groups"
+  if [ $verbose -eq 1 ]; then
+    echo
+    echo "== io: smartctl -A under LC_ALL=de_DE.UTF-8 beside tolvane-de"
+    besides "$io/smartctl-de.out" "$io/tolvane-de.out"
+  fi
+  for t in tolvane-de tolvane-lang; do
+    if [ "$(rc io $t)" != 0 ] || ! cmp -s "$io/tolvane.out" "$io/$t.out"; then
+      fail "io: $t (exit status $(rc io $t)) differs from tolvane under C:"
+      diff "$io/tolvane.out" "$io/$t.out" | sed 's/^/  /'
+    fi
+  done
+
+  table io tolvane-ns smartctl-ns
+
+  # No such device: smartctl says so, and tolvane prints the header alone.
+  [ "$(rc io smartctl-missing)" != 0 ] || fail "io: smartctl found a /dev/nvme1"
+  printf '%s\n' "$hdr" >"$io/header"
+  cmp -s "$io/header" "$io/tolvane-missing.out" ||
+    fail "io: tolvane /dev/nvme1 printed more or less than the header"
+  [ "$(rc io tolvane-missing)" = 0 ] ||
+    fail "io: tolvane /dev/nvme1: exit status $(rc io tolvane-missing), want 0"
+  if [ $verbose -eq 1 ]; then
+    echo
+    echo "== io: smartctl -A /dev/nvme1, then tolvane /dev/nvme1"
+    cat "$io/smartctl-missing.out" "$io/tolvane-missing.out"
+  fi
+}
+
+checkwarn() {
+  table warn tolvane smartctl
+  row warn tolvane '1 Critical_Warning 0x0 4.00 4 0 - - - 4'
+}
+
+# Both at once: each VM keeps one host core busy.
 boot io io
 boot warn warn ,smart_critical_warning=0x04
-finish io
-finish warn
-
-io=$tmp/io
-table io tolvane smartctl
-row io tolvane '1 Critical_Warning 0x0 0.00 0 0 - - - 0'
-# The counters that the direct I/O drove past 1,000 carry digit groups in
-# the report and a scale in the table.
-for a in Data_Units_Read Data_Units_Written Host_Read_Commands Host_Write_Commands; do
-  line=$(grep "^$(echo "$a" | tr _ ' '):" "$io/smartctl.out")
-  echo "$line" | grep -Eq ':  *[0-9]{1,3}(,[0-9]{3})+( |$)' ||
-    fail "io: smartctl's report has no digit groups in '$line'"
-  grep -Eq "^[0-9]+ ${a}_\(/1000?\) 0x0 " "$io/tolvane.out" ||
-    fail "io: tolvane has no scaled row for $a"
-done
-grep -q '_(/1000) ' "$io/tolvane.out" || fail "io: no row is scaled by /1000"
-
-# The German report groups digits with dots, and tolvane's table under that
-# locale is the same as under C.
-grep -Eq '^Data Units Read: +[0-9]{1,3}(\.[0-9]{3})+ ' "$io/smartctl-de.out" ||
-  fail "io: smartctl under de_DE.UTF-8 printed no German digit groups"
-if [ $verbose -eq 1 ]; then
-  echo
-  echo "== io: smartctl -A under LC_ALL=de_DE.UTF-8"
-  besides "$io/smartctl-de.out" "$io/tolvane-de.out"
-fi
-if [ "$(cat "$io/tolvane-de.rc" 2>/dev/null)" != 0 ] ||
-  ! cmp -s "$io/tolvane.out" "$io/tolvane-de.out"; then
-  fail "io: tolvane under de_DE.UTF-8 differs from under C (status $(cat "$io/tolvane-de.rc" 2>/dev/null)):"
-  diff "$io/tolvane.out" "$io/tolvane-de.out" | sed 's/^/  /'
-fi
-
-table io tolvane-ns smartctl-ns
-
-# No such device: smartctl says so, tolvane prints the header alone.
-[ "$(cat "$io/smartctl-missing.rc" 2>/dev/null)" != 0 ] ||
-  fail "io: smartctl found a /dev/nvme1"
-[ "$(cat "$io/tolvane-missing.out" 2>/dev/null)" = "$hdr" ] ||
-  fail "io: tolvane /dev/nvme1 printed more or less than the header"
-[ "$(cat "$io/tolvane-missing.rc" 2>/dev/null)" = 0 ] ||
-  fail "io: tolvane /dev/nvme1: exit status $(cat "$io/tolvane-missing.rc" 2>/dev/null), want 0"
-if [ $verbose -eq 1 ]; then
-  echo
-  echo "== io: smartctl -A /dev/nvme1, then tolvane /dev/nvme1"
-  cat "$io/smartctl-missing.out" "$io/tolvane-missing.out"
-fi
-
-table warn tolvane smartctl
-row warn tolvane '1 Critical_Warning 0x0 4.00 4 0 - - - 4'
+finish io && checkio
+finish warn && checkwarn
 
 [ $failed -eq 0 ] && echo "e2e: ok"
 exit $failed

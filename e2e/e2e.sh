@@ -262,6 +262,14 @@ checkwarn() {
   row warn tolvane '1 Critical_Warning 0x0 4.00 4 0 - - - 4'
 }
 
+# The rows worked out here must first agree with the expected tables of the
+# fixtures that smartctl printed on such a controller.
+for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
+  awk -f "$here/rows.awk" "$here/../tests/data/$f.txt" >"$tmp/$f.rows"
+  cmp -s "$tmp/$f.rows" "$here/../tests/data/$f.out" ||
+    fail "rows.awk disagrees with tests/data/$f.out"
+done
+
 # Both at once: each VM keeps one host core busy.
 boot io io
 boot warn warn ,smart_critical_warning=0x04

@@ -44,8 +44,10 @@ kernel=
 for k in /boot/vmlinuz-*-cloud-amd64; do
   [ -r "$k" ] && kernel=$k
 done
-[ -n "$kernel" ] || skip "a readable /boot/vmlinuz-*-cloud-amd64 (Debian package linux-image-cloud-amd64)"
-[ -r /usr/share/i18n/locales/de_DE ] || skip "the de_DE locale source (Debian package locales)"
+[ -n "$kernel" ] ||
+  skip "/boot/vmlinuz-*-cloud-amd64 (Debian package linux-image-cloud-amd64)"
+[ -r /usr/share/i18n/locales/de_DE ] ||
+  skip "the de_DE locale source (Debian package locales)"
 [ $toolsonly -eq 0 ] || exit 0
 [ -x "$tolvane" ] || {
   echo "e2e: $tolvane: not an executable" >&2
@@ -77,7 +79,8 @@ vmtimeout=120
 put() {
   mkdir -p "$root${2%/*}"
   cp "$1" "$root$2"
-  ldd "$1" 2>/dev/null | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^\//) print $i }' |
+  ldd "$1" 2>/dev/null |
+    awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^\//) print $i }' |
     while read -r lib; do
       [ -e "$root$lib" ] && continue
       mkdir -p "$root${lib%/*}"
@@ -97,12 +100,14 @@ cp "$here/init" "$root/init"
 chmod 755 "$root/init"
 # Compiled where glibc looks for it, so that smartctl in the VM really
 # groups digits the German way.
-if ! localedef -i de_DE -f UTF-8 "$root/usr/lib/locale/de_DE.UTF-8" >"$tmp/localedef" 2>&1; then
+if ! localedef -i de_DE -f UTF-8 "$root/usr/lib/locale/de_DE.UTF-8" \
+  >"$tmp/localedef" 2>&1; then
   cat "$tmp/localedef"
   echo "e2e: localedef failed" >&2
   exit 1
 fi
-(cd "$root" && find . | busybox cpio -o -H newc -R 0:0) >"$tmp/initrd" 2>"$tmp/cpio" || {
+(cd "$root" && find . | busybox cpio -o -H newc -R 0:0) \
+  >"$tmp/initrd" 2>"$tmp/cpio" || {
   cat "$tmp/cpio"
   exit 1
 }

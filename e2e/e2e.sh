@@ -1,0 +1,285 @@
+#!/bin/sh
+# End to end with the real smartctl: boots throw-away VMs with an emulated
+# NVMe controller, runs the built tolvane in them, and holds each table
+# against the real report that smartctl printed in the same VM.
+#
+# usage: e2e.sh [-v|-n] TOLVANE
+#   -v  print each real report beside tolvane's table
+#   -n  only look for the tools, and boot nothing
+#
+# Exits 77 when a tool it needs is missing, or 1 when CI=true.
+set -u
+
+verbose=0
+toolsonly=0
+case ${1:-} in
+-v) verbose=1 && shift ;;
+-n) toolsonly=1 && shift ;;
+esac
+if [ $# -ne 1 ]; then
+  echo "usage: e2e.sh [-v|-n] TOLVANE" >&2
+  exit 2
+fi
+tolvane=$1
+here=$(cd "$(dirname "$0")" && pwd)
+
+skip() {
+  if [ "${CI:-}" = true ]; then
+    echo "e2e: $1: missing, and CI needs it" >&2
+    exit 1
+  fi
+  echo "e2e: skipping: missing $1" >&2
+  exit 77
+}
+
+# smartctl lives in sbin, which a user's PATH may lack.
+PATH=$PATH:/usr/sbin:/sbin
+for t in qemu-system-x86_64:qemu-system-x86 busybox:busybox-static \
+  smartctl:smartmontools localedef:locales; do
+  command -v "${t%%:*}" >/dev/null || skip "${t%%:*} (Debian package ${t#*:})"
+done
+# Only the cloud kernel has the NVMe driver and the serial ports built in,
+# so that the VM needs no modules.
+kernel=
+for k in /boot/vmlinuz-*-cloud-amd64; do
+  [ -r "$k" ] && kernel=$k
+done
+[ -n "$kernel" ] ||
+  skip "/boot/vmlinuz-*-cloud-amd64 (Debian package linux-image-cloud-amd64)"
+[ -r /usr/share/i18n/locales/de_DE ] ||
+  skip "the de_DE locale source (Debian package locales)"
+[ $toolsonly -eq 0 ] || exit 0
+[ -x "$tolvane" ] || {
+  echo "e2e: $tolvane: not an executable" >&2
+  exit 1
+}
+
+tmp=$(mktemp -d)
+# Stopping timeout stops its VM too.
+cleanup() {
+  for p in "$tmp"/*.pid; do
+    [ -e "$p" ] && kill "$(cat "$p")" 2>/dev/null
+  done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
+
+failed=0
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+
+# A boot, its run and its power-off take 5 to 10 seconds under TCG.
+vmtimeout=120
+
+# put FILE DEST: copies FILE to DEST in the VM's root, with the shared
+# libraries that ldd names for it.
+put() {
+  mkdir -p "$root${2%/*}"
+  cp "$1" "$root$2"
+  ldd "$1" 2>/dev/null |
+    awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^\//) print $i }' |
+    while read -r lib; do
+      [ -e "$root$lib" ] && continue
+      mkdir -p "$root${lib%/*}"
+      cp -L "$lib" "$root$lib"
+    done
+}
+
+root=$tmp/root
+mkdir -p "$root/bin" "$root/dev" "$root/proc" "$root/sys" "$root/usr/lib/locale"
+put "$(command -v busybox)" /bin/busybox
+for a in $(busybox --list | grep -vx busybox); do
+  ln -s busybox "$root/bin/$a"
+done
+put "$(command -v smartctl)" /usr/sbin/smartctl
+put "$tolvane" /bin/tolvane
+cp "$here/init" "$root/init"
+chmod 755 "$root/init"
+# Compiled where glibc looks for it, so that smartctl in the VM really
+# groups digits the German way.
+if ! localedef -i de_DE -f UTF-8 "$root/usr/lib/locale/de_DE.UTF-8" \
+  >"$tmp/localedef" 2>&1; then
+  cat "$tmp/localedef"
+  echo "e2e: localedef failed" >&2
+  exit 1
+fi
+(cd "$root" && find . | busybox cpio -o -H newc -R 0:0) \
+  >"$tmp/initrd" 2>"$tmp/cpio" || {
+  cat "$tmp/cpio"
+  exit 1
+}
+
+# KVM only where a kernel really boots with it: where nested virtualisation
+# fails, /dev/kvm opens but the guest never runs.
+accel=${E2E_ACCEL:-}
+if [ -z "$accel" ]; then
+  accel=tcg
+  if [ -r /dev/kvm ] && [ -w /dev/kvm ]; then
+    timeout -k 2 15 qemu-system-x86_64 -accel kvm -m 64 -nodefaults \
+      -display none -no-reboot -kernel "$kernel" \
+      -append "console=ttyS0 panic=-1" -serial "file:$tmp/probe" \
+      </dev/null >/dev/null 2>&1
+    grep -q 'Linux version' "$tmp/probe" 2>/dev/null && accel=kvm
+  fi
+fi
+echo "e2e: $kernel, accel $accel"
+
+# boot NAME MODE [NVMEOPTS]: boots a VM in the background that runs the
+# checks of MODE on one NVMe controller; wait with finish NAME.
+boot() {
+  truncate -s 1G "$tmp/$1.img"
+  # Zeros written become holes, so the image stays sparse.
+  timeout -k 5 "$vmtimeout" qemu-system-x86_64 -accel "$accel" -m 256 \
+    -nodefaults -nographic -no-reboot \
+    -kernel "$kernel" -initrd "$tmp/initrd" \
+    -append "console=ttyS0 panic=-1 e2e=$2" \
+    -drive "file=$tmp/$1.img,if=none,id=disk,format=raw,discard=unmap,detect-zeroes=unmap" \
+    -device "nvme,serial=e2e-$1,drive=disk${3:-}" \
+    -serial "file:$tmp/$1.console" -serial "file:$tmp/$1.tar" \
+    </dev/null >"$tmp/$1.qemu" 2>&1 &
+  echo $! >"$tmp/$1.pid"
+}
+
+# finish NAME: waits for the VM and unpacks what it sent into $tmp/NAME.
+# The console only matters when something went wrong.
+finish() {
+  wait "$(cat "$tmp/$1.pid")"
+  st=$?
+  rm "$tmp/$1.pid"
+  mkdir "$tmp/$1"
+  if [ $st -ne 0 ]; then
+    fail "VM $1: qemu exited with status $st (124: killed after ${vmtimeout}s)"
+  elif ! tar -xf "$tmp/$1.tar" -C "$tmp/$1" 2>"$tmp/$1.untar"; then
+    fail "VM $1: its results did not arrive whole: $(cat "$tmp/$1.untar")"
+  else
+    return 0
+  fi
+  cat "$tmp/$1.qemu"
+  tail -n 30 "$tmp/$1.console"
+  return 1
+}
+
+hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
+
+# besides REPORT TABLE: the report's health section beside the table, each
+# attribute line next to its row.
+besides() {
+  awk 'NR == FNR { if (/^SMART\/Health Information/) s = 1; if (s && $0 == "") s = 0
+                   if (s) r[++n] = $0; next }
+       { printf "%-52s| %s\n", r[FNR], $0 }' "$1" "$2"
+}
+
+# rc DIR NAME: the exit status that NAME left in the VM.
+rc() {
+  cat "$tmp/$1/$2.rc"
+}
+
+# table DIR NAME SMARTNAME: checks that tolvane run as NAME in the VM left
+# exit status 0, nothing on standard error, and exactly the table that the
+# rules give for the report that smartctl printed as SMARTNAME.
+table() {
+  d=$tmp/$1
+  before=$failed
+  failed=0
+  [ "$(rc "$1" "$2")" = 0 ] || fail "$1: $2: exit status $(rc "$1" "$2"), want 0"
+  [ ! -s "$d/$2.err" ] || fail "$1: $2: standard error: $(cat "$d/$2.err")"
+  awk -f "$here/rows.awk" "$d/$3.out" >"$d/$3.want"
+  if ! cmp -s "$d/$3.want" "$d/$2.out"; then
+    fail "$1: $2 differs from the rows of $3's report (want, got):"
+    diff "$d/$3.want" "$d/$2.out" | sed 's/^/  /'
+  fi
+  # The same report through the program on this side, by way of the
+  # stand-in that the command-line tests use.
+  STANDIN_REPORT=$d/$3.out PATH=$here/../tests/standin:$PATH \
+    timeout 20 "$tolvane" /dev/nvme0 >"$d/$3.replay" 2>&1
+  cmp -s "$d/$3.replay" "$d/$2.out" ||
+    fail "$1: $2 differs from tolvane here on the same report"
+  if [ $verbose -eq 1 ] || [ $failed -ne 0 ]; then
+    echo
+    echo "== $1: smartctl -A beside $2"
+    besides "$d/$3.out" "$d/$2.out"
+  fi
+  [ $before -eq 0 ] || failed=1
+}
+
+# row DIR NAME LINE: the table NAME holds LINE exactly.
+row() {
+  grep -qxF "$3" "$tmp/$1/$2.out" || fail "$1: $2 has no row '$3'"
+}
+
+# The controller after direct I/O, on its controller and namespace devices,
+# under three locales, and a device that does not exist.
+checkio() {
+  io=$tmp/io
+  for t in readio writeio smallio; do
+    [ "$(rc io $t)" = 0 ] || fail "io: dd for $t failed: $(cat "$io/$t.err")"
+  done
+  table io tolvane smartctl
+  row io tolvane '1 Critical_Warning 0x0 0.00 0 0 - - - 0'
+  # The counters that the direct I/O drove past 1,000 carry digit groups in
+  # the report and a scale in the table.
+  for a in Data_Units_Read Data_Units_Written Host_Read_Commands Host_Write_Commands; do
+    line=$(grep "^$(echo "$a" | tr _ ' '):" "$io/smartctl.out")
+    echo "$line" | grep -Eq ':  *[0-9]{1,3}(,[0-9]{3})+( |$)' ||
+      fail "io: smartctl's report has no digit groups in '$line'"
+    grep -Eq "^[0-9]+ ${a}_\(/1000?\) 0x0 " "$io/tolvane.out" ||
+      fail "io: tolvane has no scaled row for $a"
+  done
+  grep -q '_(/1000) ' "$io/tolvane.out" || fail "io: no row is scaled by /1000"
+
+  # The German report groups digits with dots; tolvane's table is the same
+  # under that locale, set by LC_ALL or by LANG and LC_NUMERIC, as under C.
+  grep -Eq '^Data Units Read: +[0-9]{1,3}(\.[0-9]{3})+ ' "$io/smartctl-de.out" ||
+    fail "io: smartctl under de_DE.UTF-8 printed no German digit groups"
+  if [ $verbose -eq 1 ]; then
+    echo
+    echo "== io: smartctl -A under LC_ALL=de_DE.UTF-8 beside tolvane-de"
+    besides "$io/smartctl-de.out" "$io/tolvane-de.out"
+  fi
+  for t in tolvane-de tolvane-lang; do
+    if [ "$(rc io $t)" != 0 ] || ! cmp -s "$io/tolvane.out" "$io/$t.out"; then
+      fail "io: $t (exit status $(rc io $t)) differs from tolvane under C:"
+      diff "$io/tolvane.out" "$io/$t.out" | sed 's/^/  /'
+    fi
+  done
+
+  table io tolvane-ns smartctl-ns
+
+  # No such device: smartctl says so, and tolvane prints the header alone.
+  [ "$(rc io smartctl-missing)" != 0 ] || fail "io: smartctl found a /dev/nvme1"
+  printf '%s\n' "$hdr" >"$io/header"
+  cmp -s "$io/header" "$io/tolvane-missing.out" ||
+    fail "io: tolvane /dev/nvme1 printed more or less than the header"
+  [ "$(rc io tolvane-missing)" = 0 ] ||
+    fail "io: tolvane /dev/nvme1: exit status $(rc io tolvane-missing), want 0"
+  if [ $verbose -eq 1 ]; then
+    echo
+    echo "== io: smartctl -A /dev/nvme1, then tolvane /dev/nvme1"
+    cat "$io/smartctl-missing.out" "$io/tolvane-missing.out"
+  fi
+}
+
+checkwarn() {
+  table warn tolvane smartctl
+  row warn tolvane '1 Critical_Warning 0x0 4.00 4 0 - - - 4'
+}
+
+# The rows worked out here must first agree with the expected tables of the
+# fixtures that smartctl printed on such a controller.
+for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
+  awk -f "$here/rows.awk" "$here/../tests/data/$f.txt" >"$tmp/$f.rows"
+  cmp -s "$tmp/$f.rows" "$here/../tests/data/$f.out" ||
+    fail "rows.awk disagrees with tests/data/$f.out"
+done
+
+# Both at once: each VM keeps one host core busy.
+boot io io
+boot warn warn ,smart_critical_warning=0x04
+finish io && checkio
+finish warn && checkwarn
+
+[ $failed -eq 0 ] && echo "e2e: ok"
+exit $failed

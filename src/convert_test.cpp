@@ -70,6 +70,8 @@ TEST(convert, section) {
       {"value after first colon", mk + "a:b: 7\n",
        "1 a 0x0 0.00 0 0 - - - 0\n"},
       {"empty name", mk + ": 7\n", "1  0x0 7.00 7 0 - - - 7\n"},
+      {"zero-padded value", mk + "z: " + std::string(130, '0') + "42\n",
+       "1 z 0x0 42.00 42 0 - - - 42\n"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(rows(c.report), c.want) << c.why;

@@ -162,10 +162,10 @@ std::int64_t strtolx(const char *data) {
     p++;
   if (p[0] == '0' && p[1] == 'x')
     return strtohex(p + 2);
-  // Only the first 127 digits count, leading zeros included: a longer number
-  // is cut there, not read in full.
+  // Every digit counts, however many leading zeros come first: a cut after
+  // some count of digits would print a padded number as a wrong one.
   std::int64_t v = 0;
-  for (int ndig = 0; ndig < 127; p++) {
+  for (;; p++) {
     char c = *p;
     if (c == ',')
       continue;
@@ -176,7 +176,6 @@ std::int64_t strtolx(const char *data) {
       v = INT64_MAX;
     else
       v = v * 10 + d;
-    ndig++;
   }
   return v;
 }

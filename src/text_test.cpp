@@ -164,10 +164,12 @@ TEST(strtolx, numbers) {
       {" 0x8000000000000000", INT64_MAX},
       {" 0xffffffffffffffffffff", INT64_MAX},
       {" 007", 7},
-      // Only the first 127 digits count, zeros too.
-      {std::string(126, '0') + "12", 1},
-      {std::string(127, '0') + "5", 0},
+      // Leading zeros are read in full, however many: none cuts the number.
+      {std::string(126, '0') + "12", 12},
+      {std::string(127, '0') + "5", 5},
       {std::string(126, '0') + ",,,9", 9},
+      {std::string(300, '0') + "9223372036854775808", INT64_MAX},
+      {" 0x" + std::string(300, '0') + "1f", 31},
   };
   for (const auto &c : cases)
     EXPECT_EQ(strtolx(c.data.c_str()), c.want) << "data: " << c.data;

@@ -82,6 +82,8 @@ TEST(getline2, readerror) {
   rdfn rd = [](void *ctx, char *buf, std::size_t n) -> long {
     auto *calls = static_cast<int *>(ctx);
     if ((*calls)++ == 0 && n > 4) {
+      // A byte source hands out bytes, not strings: no terminator is due.
+      // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
       std::memcpy(buf, "a\nb", 3);
       return 3;
     }

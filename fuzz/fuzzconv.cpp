@@ -1,6 +1,7 @@
 // Fuzz target: the whole conversion loop on an arbitrary report, read through
 // the byte-source interface in odd-sized pieces, with the properties of the
 // table it prints checked against an independent reading of the report.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -73,10 +74,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 bool isnum(std::string_view s) {
   if (s.empty() || (s.size() > 1 && s[0] == '0'))
     return false;
-  for (char c : s)
-    if (c < '0' || c > '9')
-      return false;
-  return true;
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The value divided by ten, one step at a time, until it is at most 100, as
@@ -115,10 +114,11 @@ std::string suffix(int ex) {
 
 void checkrows(std::string_view report, std::string_view out) {
   std::vector<ref::attr> want = ref::attrs(report);
-  std::size_t ncolon = 0;
-  for (std::string_view l : ref::lines(report))
-    if (ref::text(l).find(':') != std::string_view::npos)
-      ncolon++;
+  std::vector<std::string_view> lines = ref::lines(report);
+  auto ncolon = static_cast<std::size_t>(
+      std::count_if(lines.begin(), lines.end(), [](std::string_view l) {
+        return ref::text(l).find(':') != std::string_view::npos;
+      }));
 
   std::string_view hdr(khdr);
   need(out.starts_with(hdr), "header not first");

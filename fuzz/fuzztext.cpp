@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   if (colon != std::string_view::npos)
     checknum(s.substr(colon + 1));
 
-  const std::string before = s;
   const char *name = replacews(s.c_str());
   need(name == descbuf, "name not in descbuf");
-  need(s == before, "replacews changed its source");
+  need(s.size() == size && std::memcmp(s.data(), data, size) == 0,
+       "replacews changed its source");
   std::string_view n(name);
   need(n.size() <= 255, "name longer than 255 bytes");
   need(n.find_first_of(" .:") == std::string_view::npos,

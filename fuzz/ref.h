@@ -2,8 +2,10 @@
 // library, for the fuzz targets to hold the library's answers against.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,35 @@
 namespace ref {
 
 constexpr std::int64_t kmax = INT64_MAX;
+
+// The leading hexadecimal digits of s, as digit values.
+inline std::string hexdigs(std::string_view s) {
+  std::string digs;
+  for (char c : s) {
+    if (c >= '0' && c <= '9')
+      digs += static_cast<char>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      digs += static_cast<char>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      digs += static_cast<char>(c - 'A' + 10);
+    else
+      break;
+  }
+  return digs;
+}
+
+// The leading decimal digits of s, commas among them dropped, as values.
+inline std::string decdigs(std::string_view s) {
+  std::string digs;
+  for (char c : s) {
+    if (c == ',')
+      continue;
+    if (c < '0' || c > '9')
+      break;
+    digs += static_cast<char>(c - '0');
+  }
+  return digs;
+}
 
 // The number at the start of s after blanks: hexadecimal after "0x", else
 // decimal digits among which commas are ignored; saturated at kmax.
@@ -20,27 +51,7 @@ inline std::int64_t num(std::string_view s) {
     i++;
   s.remove_prefix(i);
   bool hex = s.size() >= 2 && s[0] == '0' && s[1] == 'x';
-  std::string digs;
-  if (hex) {
-    for (char c : s.substr(2)) {
-      if (c >= '0' && c <= '9')
-        digs += static_cast<char>(c - '0');
-      else if (c >= 'a' && c <= 'f')
-        digs += static_cast<char>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F')
-        digs += static_cast<char>(c - 'A' + 10);
-      else
-        break;
-    }
-  } else {
-    for (char c : s) {
-      if (c == ',')
-        continue;
-      if (c < '0' || c > '9')
-        break;
-      digs += static_cast<char>(c - '0');
-    }
-  }
+  std::string digs = hex ? hexdigs(s.substr(2)) : decdigs(s);
   // Counting the significant digits decides saturation without arithmetic
   // that could overflow: 16 hex or 19 decimal digits always fit in 64 bits.
   std::size_t lead = digs.find_first_not_of('\0');
@@ -49,9 +60,12 @@ inline std::int64_t num(std::string_view s) {
   digs.erase(0, lead);
   if (digs.size() > (hex ? 16u : 19u))
     return kmax;
-  std::uint64_t v = 0;
-  for (char d : digs)
-    v = v * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
+  std::uint64_t base = hex ? 16 : 10;
+  std::uint64_t v =
+      std::accumulate(digs.begin(), digs.end(), std::uint64_t{0},
+                      [base](std::uint64_t a, char d) {
+                        return a * base + static_cast<std::uint64_t>(d);
+                      });
   return v > static_cast<std::uint64_t>(kmax) ? kmax
                                               : static_cast<std::int64_t>(v);
 }
@@ -60,9 +74,8 @@ inline std::int64_t num(std::string_view s) {
 // spaces and dots made underscores.
 inline std::string name(std::string_view line) {
   std::string n(line.substr(0, line.find(':')).substr(0, 255));
-  for (char &c : n)
-    if (c == ' ' || c == '.')
-      c = '_';
+  std::replace_if(
+      n.begin(), n.end(), [](char c) { return c == ' ' || c == '.'; }, '_');
   return n;
 }
 

@@ -37,7 +37,7 @@ std::string rows(const std::string &report) {
 const std::string mk = "SMART/Health Information (NVMe Log 0x02)\n";
 
 TEST(convert, section) {
-  struct {
+  const struct {
     const char *why;
     std::string report, want;
   } cases[] = {

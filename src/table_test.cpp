@@ -29,7 +29,7 @@ std::string fmt2s(double v) {
 }
 
 TEST(fmt2, ties) {
-  struct {
+  const struct {
     double v;
     const char *want;
   } cases[] = {
@@ -77,7 +77,7 @@ TEST(fmt2, agreeswithprintf) {
 }
 
 TEST(fmtrow, scaling) {
-  struct {
+  const struct {
     std::int64_t val;
     const char *want;
   } cases[] = {

@@ -38,7 +38,7 @@ std::vector<std::string> lines(const std::string &input, std::size_t step = 0) {
 using strs = std::vector<std::string>;
 
 TEST(getline2, trims) {
-  struct {
+  const struct {
     std::string in;
     strs want;
   } cases[] = {
@@ -103,7 +103,7 @@ TEST(getline2, readerror) {
 }
 
 TEST(replacews, names) {
-  struct {
+  const struct {
     std::string src, want;
   } cases[] = {
       {"Data Units Read:  12", "Data_Units_Read"},
@@ -131,7 +131,7 @@ TEST(replacews, leavessrc) {
 }
 
 TEST(strtolx, numbers) {
-  struct {
+  const struct {
     std::string data;
     std::int64_t want;
   } cases[] = {

@@ -40,7 +40,7 @@ std::string rows(const std::string &report) {
 const std::string mk = "SMART/Health Information (NVMe Log 0x02)\n";
 
 TEST(convert, section) {
-  struct {
+  const struct {
     const char *why;
     std::string report, want;
   } cases[] = {
@@ -73,6 +73,8 @@ TEST(convert, section) {
       {"value after first colon", mk + "a:b: 7\n",
        "1 a 0x0 0.00 0 0 - - - 0\n"},
       {"empty name", mk + ": 7\n", "1  0x0 7.00 7 0 - - - 7\n"},
+      {"zero-padded value", mk + "z: " + std::string(130, '0') + "42\n",
+       "1 z 0x0 42.00 42 0 - - - 42\n"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(rows(c.report), c.want) << c.why;
@@ -165,12 +167,13 @@ std::string refnum(const std::string &s) {
     return std::to_string(v);
   }
   std::string digits;
-  for (; i < s.size() && digits.size() < 127; i++) {
+  for (; i < s.size(); i++) {
     if (s[i] >= '0' && s[i] <= '9')
       digits += s[i];
     else if (s[i] != ',')
       break;
   }
+  // strtoll saturates as strtolx must; leading zeros only make it longer.
   return std::to_string(std::strtoll(digits.c_str(), nullptr, 10));
 }
 

@@ -29,7 +29,7 @@ std::string fmt2s(double v) {
 }
 
 TEST(fmt2, ties) {
-  struct {
+  const struct {
     double v;
     const char *want;
   } cases[] = {
@@ -77,7 +77,7 @@ TEST(fmt2, agreeswithprintf) {
 }
 
 TEST(fmtrow, scaling) {
-  struct {
+  const struct {
     std::int64_t val;
     const char *want;
   } cases[] = {
@@ -94,6 +94,9 @@ TEST(fmtrow, scaling) {
       {10375, "1 N_(/1000) 0x0 10.38 10 0 - - - 10375\n"},
       {100000, "1 N_(/1000) 0x0 100.00 100 0 - - - 100000\n"},
       {100001, "1 N_(/1e4) 0x0 10.00 10 0 - - - 100001\n"},
+      // WORST is the integer part of the value, not of its rounded VALUE.
+      {7999999, "1 N_(/1e5) 0x0 80.00 79 0 - - - 7999999\n"},
+      {99995, "1 N_(/1000) 0x0 100.00 99 0 - - - 99995\n"},
       {12345678, "1 N_(/1e6) 0x0 12.35 12 0 - - - 12345678\n"},
       {2147483647, "1 N_(/1e8) 0x0 21.47 21 0 - - - 2147483647\n"},
       {2147483648, "1 N_(/1e8) 0x0 21.47 21 0 - - - 2147483648\n"},

@@ -11,7 +11,7 @@ char descbuf[256];
 namespace {
 
 // A pipe holds 64 KiB; reading that much at once keeps the system calls few.
-constexpr std::size_t kchunk = 64 * 1024;
+constexpr std::size_t kchunk = std::size_t{64} * 1024;
 
 // Makes room for more input after r->end, keeping a byte spare for a
 // terminator. The unread bytes move to the front first; the buffer grows only
@@ -24,7 +24,7 @@ bool lnroom(lnrd *r) {
   }
   if (r->cap > r->end + kchunk / 4)
     return true;
-  std::size_t ncap = r->cap ? r->cap * 2 : kchunk + 1;
+  std::size_t ncap = r->cap != 0 ? r->cap * 2 : kchunk + 1;
   char *nbuf = static_cast<char *>(std::realloc(r->buf, ncap));
   if (nbuf == nullptr) {
     r->err = ENOMEM;
@@ -77,8 +77,9 @@ void lnfree(lnrd *r) {
 long getline2(lnrd *r, char **line) {
   std::size_t scan = r->pos;
   for (;;) {
-    const void *nl =
-        r->buf ? std::memchr(r->buf + scan, '\n', r->end - scan) : nullptr;
+    const void *nl = r->buf != nullptr
+                         ? std::memchr(r->buf + scan, '\n', r->end - scan)
+                         : nullptr;
     if (nl != nullptr) {
       char *s = r->buf + r->pos;
       auto len = static_cast<std::size_t>(static_cast<const char *>(nl) - s);
@@ -162,10 +163,10 @@ std::int64_t strtolx(const char *data) {
     p++;
   if (p[0] == '0' && p[1] == 'x')
     return strtohex(p + 2);
-  // Only the first 127 digits count, leading zeros included: a longer number
-  // is cut there, not read in full.
+  // Every digit counts, however many leading zeros come first: a cut after
+  // some count of digits would print a padded number as a wrong one.
   std::int64_t v = 0;
-  for (int ndig = 0; ndig < 127; p++) {
+  for (;; p++) {
     char c = *p;
     if (c == ',')
       continue;
@@ -176,7 +177,6 @@ std::int64_t strtolx(const char *data) {
       v = INT64_MAX;
     else
       v = v * 10 + d;
-    ndig++;
   }
   return v;
 }

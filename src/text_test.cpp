@@ -38,7 +38,7 @@ std::vector<std::string> lines(const std::string &input, std::size_t step = 0) {
 using strs = std::vector<std::string>;
 
 TEST(getline2, trims) {
-  struct {
+  const struct {
     std::string in;
     strs want;
   } cases[] = {
@@ -82,6 +82,8 @@ TEST(getline2, readerror) {
   rdfn rd = [](void *ctx, char *buf, std::size_t n) -> long {
     auto *calls = static_cast<int *>(ctx);
     if ((*calls)++ == 0 && n > 4) {
+      // A byte source hands out bytes, not strings: no terminator is due.
+      // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
       std::memcpy(buf, "a\nb", 3);
       return 3;
     }
@@ -101,7 +103,7 @@ TEST(getline2, readerror) {
 }
 
 TEST(replacews, names) {
-  struct {
+  const struct {
     std::string src, want;
   } cases[] = {
       {"Data Units Read:  12", "Data_Units_Read"},
@@ -129,7 +131,7 @@ TEST(replacews, leavessrc) {
 }
 
 TEST(strtolx, numbers) {
-  struct {
+  const struct {
     std::string data;
     std::int64_t want;
   } cases[] = {
@@ -164,10 +166,12 @@ TEST(strtolx, numbers) {
       {" 0x8000000000000000", INT64_MAX},
       {" 0xffffffffffffffffffff", INT64_MAX},
       {" 007", 7},
-      // Only the first 127 digits count, zeros too.
-      {std::string(126, '0') + "12", 1},
-      {std::string(127, '0') + "5", 0},
+      // Leading zeros are read in full, however many: none cuts the number.
+      {std::string(126, '0') + "12", 12},
+      {std::string(127, '0') + "5", 5},
       {std::string(126, '0') + ",,,9", 9},
+      {std::string(300, '0') + "9223372036854775808", INT64_MAX},
+      {" 0x" + std::string(300, '0') + "1f", 31},
   };
   for (const auto &c : cases)
     EXPECT_EQ(strtolx(c.data.c_str()), c.want) << "data: " << c.data;

@@ -15,7 +15,8 @@
 #include "text.h"
 #include "version.h"
 
-extern char **environ;
+// unistd.h declares it only under _GNU_SOURCE, which POSIX does not promise.
+extern char **environ; // NOLINT(readability-redundant-declaration)
 
 namespace {
 
@@ -44,7 +45,7 @@ char **mkenv() {
   std::size_t n = 0;
   while (environ != nullptr && environ[n] != nullptr)
     n++;
-  auto env = static_cast<char **>(std::malloc((n + 2) * sizeof(char *)));
+  auto *env = static_cast<char **>(std::malloc((n + 2) * sizeof(char *)));
   if (env == nullptr)
     return nullptr;
   std::size_t k = 0;
@@ -134,7 +135,7 @@ void reap(pid_t pid) {
 // where each line should show as it is written.
 void bufout() {
   if (isatty(STDOUT_FILENO) == 0)
-    std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+    std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{64} * 1024);
 }
 
 int run(const char *dev) {

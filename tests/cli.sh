@@ -4,6 +4,9 @@
 # status exactly.
 #
 # usage: cli.sh TOLVANE NOARGV VERSION CASE
+#
+# With TOLVANE_MEMCHECK set to valgrind's path, every run of tolvane is made
+# under valgrind's memcheck, and a memory error or leak fails the case.
 set -u
 
 tolvane=$1
@@ -24,6 +27,25 @@ STANDIN_LOG=$log
 export PATH STANDIN_LOG
 
 timeout=$(command -v timeout)
+
+# Under memcheck, tolvane is a script that runs it under valgrind: so every
+# way the cases start it is covered, and exec passes its exit status through.
+# The log goes to a descriptor above the standard ones, so that a case that
+# closes standard output does not find valgrind's log in its place.
+bare=$tolvane
+memlog=
+if [ -n "${TOLVANE_MEMCHECK:-}" ]; then
+  memlog=$tmp/memcheck
+  mkdir "$memlog"
+  cat >"$tmp/tolvane" <<EOF
+#!/bin/sh
+exec "$TOLVANE_MEMCHECK" --quiet --error-exitcode=99 --leak-check=full \\
+  --errors-for-leak-kinds=definite,indirect --log-fd=9 \\
+  "$tolvane" "\$@" 9>"$memlog/\$\$"
+EOF
+  chmod 755 "$tmp/tolvane"
+  tolvane=$tmp/tolvane
+fi
 
 failed=0
 fail() {
@@ -198,7 +220,11 @@ case_bignum() {
   expect_rc 0
 }
 
+# Under valgrind a failed exec in the child of posix_spawnp never reaches
+# the parent, so the cases about a smartctl that cannot run use the bare
+# binary; so does the one that leaves no descriptor for valgrind's own.
 case_missing() {
+  tolvane=$bare
   mkdir "$tmp/empty"
   PATH=$tmp/empty run /dev/nvme0
   expect_out "$hdr\n"
@@ -207,6 +233,7 @@ case_missing() {
 }
 
 case_noexec() {
+  tolvane=$bare
   # Alone on PATH, so that no other smartctl is found after it.
   chmod 644 "$bin/smartctl"
   PATH=$bin run /dev/nvme0
@@ -286,6 +313,7 @@ case_usage() {
 }
 
 case_resources() {
+  tolvane=$bare
   report "${mk}A: 1\n"
   # Room for the loader's one file, none for a pipe.
   "$timeout" 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
@@ -298,4 +326,11 @@ case_resources() {
 }
 
 "case_$name"
+if [ -n "$memlog" ]; then
+  for f in "$memlog"/*; do
+    [ -s "$f" ] || continue
+    fail "memcheck found errors:"
+    sed 's/^/  /' "$f"
+  done
+fi
 exit $failed

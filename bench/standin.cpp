@@ -40,8 +40,8 @@ int main() {
     if (n == 0)
       return 0;
     for (ssize_t off = 0; off < n;) {
-      ssize_t w = write(STDOUT_FILENO, buf + off,
-                        static_cast<std::size_t>(n - off));
+      ssize_t w =
+          write(STDOUT_FILENO, buf + off, static_cast<std::size_t>(n - off));
       if (w < 0 && errno == EINTR)
         continue;
       // A reader that stopped early is no error of ours.

@@ -1,5 +1,6 @@
 #include "text.h"
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -20,6 +21,8 @@ bool lnroom(lnrd *r) {
   if (r->pos > 0) {
     std::memmove(r->buf, r->buf + r->pos, r->end - r->pos);
     r->end -= r->pos;
+    if (r->nul != knonul)
+      r->nul -= r->pos;
     r->pos = 0;
   }
   if (r->cap > r->end + kchunk / 4)
@@ -41,6 +44,14 @@ bool lnfill(lnrd *r) {
     return false;
   long n = r->rd(r->ctx, r->buf + r->end, r->cap - r->end - 1);
   if (n > 0) {
+    // One search of each chunk for a NUL spares one of every line.
+    if (r->nul == knonul) {
+      const void *z =
+          std::memchr(r->buf + r->end, '\0', static_cast<std::size_t>(n));
+      if (z != nullptr)
+        r->nul =
+            static_cast<std::size_t>(static_cast<const char *>(z) - r->buf);
+    }
     r->end += static_cast<std::size_t>(n);
     return true;
   }
@@ -50,28 +61,40 @@ bool lnfill(lnrd *r) {
   return false;
 }
 
-// Terminates and trims the line of len bytes at s, newline excluded; s[len]
-// is the newline's place or the spare byte.
-long lntrim(char *s, std::size_t len) {
+// Ends the line of len bytes at r->buf + r->pos where its text ends: at its
+// first NUL, if any, and before its trailing spaces. The byte at len is the
+// newline's place or the spare byte. Then looks for the next NUL past the
+// line, if this line held the one found.
+long lntrim(lnrd *r, std::size_t len, std::size_t next) {
+  char *s = r->buf + r->pos;
+  if (r->nul < r->pos + len) {
+    len = r->nul - r->pos;
+    const void *z = next < r->end
+                        ? std::memchr(r->buf + next, '\0', r->end - next)
+                        : nullptr;
+    r->nul =
+        z != nullptr
+            ? static_cast<std::size_t>(static_cast<const char *>(z) - r->buf)
+            : knonul;
+  }
   s[len] = '\0';
-  const void *nul = std::memchr(s, '\0', len);
-  if (nul != nullptr)
-    len = static_cast<std::size_t>(static_cast<const char *>(nul) - s);
   while (len > 0 && s[len - 1] == ' ')
     s[--len] = '\0';
+  r->pos = next;
   return static_cast<long>(len);
 }
 
 } // namespace
 
 void lninit(lnrd *r, rdfn rd, void *ctx) {
-  *r = lnrd{rd, ctx, nullptr, 0, 0, 0, 0, false};
+  *r = lnrd{rd, ctx, nullptr, 0, 0, 0, knonul, 0, false};
 }
 
 void lnfree(lnrd *r) {
   std::free(r->buf);
   r->buf = nullptr;
   r->cap = r->pos = r->end = 0;
+  r->nul = knonul;
 }
 
 long getline2(lnrd *r, char **line) {
@@ -82,9 +105,8 @@ long getline2(lnrd *r, char **line) {
     if (nl != nullptr) {
       char *s = r->buf + r->pos;
       auto len = static_cast<std::size_t>(static_cast<const char *>(nl) - s);
-      r->pos += len + 1;
       *line = s;
-      return lntrim(s, len);
+      return lntrim(r, len, r->pos + len + 1);
     }
     std::size_t seen = r->end - r->pos;
     if (!lnfill(r))
@@ -93,11 +115,8 @@ long getline2(lnrd *r, char **line) {
   }
   if (r->err != 0 || r->pos == r->end)
     return -1;
-  char *s = r->buf + r->pos;
-  std::size_t len = r->end - r->pos;
-  r->pos = r->end;
-  *line = s;
-  return lntrim(s, len);
+  *line = r->buf + r->pos;
+  return lntrim(r, r->end - r->pos, r->end);
 }
 
 long fdread(void *ctx, char *buf, std::size_t n) {
@@ -119,16 +138,60 @@ long memread(void *ctx, char *buf, std::size_t n) {
   return static_cast<long>(n);
 }
 
-char *replacews(const char *src) {
+namespace {
+
+// Every byte of w that equals c, as 0xff; the others as 0. Exact: no carry
+// crosses from one byte into the next.
+std::uint64_t bytesof(std::uint64_t w, unsigned char c) {
+  constexpr std::uint64_t lo7 = 0x7f7f7f7f7f7f7f7f;
+  std::uint64_t x = w ^ (0x0101010101010101 * c);
+  std::uint64_t hi = ~(((x & lo7) + lo7) | x | lo7);
+  return (hi >> 7) * 0xff;
+}
+
+} // namespace
+
+char *replacewsn(const char *src, std::size_t n) {
+  constexpr std::uint64_t unders = 0x0101010101010101 * '_';
   std::size_t i = 0;
-  for (; i < sizeof descbuf - 1; i++) {
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, src + i, 8);
+    std::uint64_t m = bytesof(w, ' ') | bytesof(w, '.');
+    w = (w & ~m) | (unders & m);
+    std::memcpy(descbuf + i, &w, 8);
+  }
+  for (; i < n; i++) {
     char c = src[i];
-    if (c == '\0' || c == ':')
-      break;
     descbuf[i] = (c == ' ' || c == '.') ? '_' : c;
   }
-  descbuf[i] = '\0';
+  descbuf[n] = '\0';
   return descbuf;
+}
+
+char *replacews(const char *src) {
+  // strcspn finds the colon or the terminator a vector at a time.
+  std::size_t n = std::strcspn(src, ":");
+  return replacewsn(src, n < sizeof descbuf - 1 ? n : sizeof descbuf - 1);
+}
+
+const char *skipws(const char *p, const char *end) {
+  // smartctl pads every value to a column: a score of blanks, eight at a time.
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    std::uint64_t other = ~(bytesof(w, ' ') | bytesof(w, '\t'));
+    if (other != 0) {
+      // The first byte in memory is the lowest on a little-endian machine.
+      if constexpr (std::endian::native == std::endian::little)
+        return p + std::countr_zero(other) / 8;
+      break;
+    }
+    p += 8;
+  }
+  while (p < end && (*p == ' ' || *p == '\t'))
+    p++;
+  return p;
 }
 
 namespace {
@@ -163,20 +226,25 @@ std::int64_t strtolx(const char *data) {
   if (p[0] == '0' && p[1] == 'x')
     return strtohex(p + 2);
   // Only the first 127 digits count, leading zeros included: a longer number
-  // is cut there, not read in full.
-  std::int64_t v = 0;
+  // is cut there, not read in full. A comma leaves v as it is by a
+  // conditional move, not a jump that the digit groups would mislead.
+  // Unsigned, so that the product made for a comma or past the cut, and then
+  // dropped, cannot overflow.
+  constexpr std::uint64_t kmax = INT64_MAX;
+  constexpr std::uint64_t kcut = kmax / 10;
+  std::uint64_t v = 0;
   for (int ndig = 0; ndig < 127; p++) {
     char c = *p;
-    if (c == ',')
-      continue;
-    if (c < '0' || c > '9')
+    bool comma = c == ',';
+    std::uint64_t d = static_cast<unsigned char>(c) - std::uint64_t{'0'};
+    if (d > 9 && !comma)
       break;
-    int d = c - '0';
-    if (v > (INT64_MAX - d) / 10)
-      v = INT64_MAX;
-    else
-      v = v * 10 + d;
-    ndig++;
+    std::uint64_t nv = v * 10 + d;
+    // Below kcut no digit can overflow.
+    if (v >= kcut && (v > kcut || d > kmax % 10))
+      nv = kmax;
+    v = comma ? v : nv;
+    ndig += !comma;
   }
-  return v;
+  return static_cast<std::int64_t>(v);
 }

@@ -66,11 +66,10 @@ cvres loop(lnrd *in, outbuf *o) {
     auto namelen = static_cast<std::size_t>(c - line);
     if (namelen > sizeof descbuf - 1)
       namelen = sizeof descbuf - 1;
-    const char *name = replacewsn(line, namelen);
     std::int64_t val = strtolx(skipws(c + 1, line + ulen));
     if (kobuf - o->n < krowmax && !flush(o))
       return cvwrite;
-    o->n += fmtrow(o->buf + o->n, ++nrows, name, namelen, val);
+    o->n += fmtrowws(o->buf + o->n, ++nrows, line, namelen, val);
   }
   return in->err != 0 ? cvread : cvok;
 }

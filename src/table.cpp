@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "text.h"
+
 const char khdr[] = "ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED "
                     "WHEN_FAILED RAW_VALUE\n";
 
@@ -47,26 +49,20 @@ std::size_t ndigits(std::uint64_t u) {
   return t + (u >= kpow10[t]);
 }
 
-// Writes the eight digits of x < 10^8, leading zeros included.
-void put8(char *dst, std::uint32_t x) {
-  std::uint32_t hi = x / 10000, lo = x % 10000;
-  std::memcpy(dst, kpairs + hi / 100 * 2, 2);
-  std::memcpy(dst + 2, kpairs + hi % 100 * 2, 2);
-  std::memcpy(dst + 4, kpairs + lo / 100 * 2, 2);
-  std::memcpy(dst + 6, kpairs + lo % 100 * 2, 2);
-}
-
-// Writes u's digits in three blocks of eight made side by side, with no loop
-// or branch whose way depends on u, and moves the significant ones in one
-// fixed copy: may write up to 20 bytes at dst.
+// Writes u's digits from the last, two at a time, straight into place: the
+// count of digits is known first, and nothing written is read back.
 std::size_t putu(char *dst, std::uint64_t u) {
-  constexpr std::uint64_t e8 = 100000000;
-  char tmp[44] = {};
-  put8(tmp, static_cast<std::uint32_t>(u / (e8 * e8)));
-  put8(tmp + 8, static_cast<std::uint32_t>(u / e8 % e8));
-  put8(tmp + 16, static_cast<std::uint32_t>(u % e8));
   std::size_t n = ndigits(u);
-  std::memcpy(dst, tmp + 24 - n, 20);
+  char *p = dst + n;
+  while (u >= 100) {
+    p -= 2;
+    std::memcpy(p, kpairs + u % 100 * 2, 2);
+    u /= 100;
+  }
+  if (u >= 10)
+    std::memcpy(p - 2, kpairs + u * 2, 2);
+  else
+    p[-1] = static_cast<char>('0' + u);
   return n;
 }
 
@@ -181,8 +177,11 @@ std::size_t fmt2(char *dst, double v) {
   return n;
 }
 
-std::size_t fmtrow(char *dst, std::int64_t num, const char *name,
-                   std::size_t namelen, std::int64_t val) {
+namespace {
+
+template <bool ws>
+std::size_t mkrow(char *dst, std::int64_t num, const char *name,
+                  std::size_t namelen, std::int64_t val) {
   // Each step divides the previous quotient, as the table always has: one
   // division by the whole power of ten would differ in the last bits, and
   // so at times in the second decimal.
@@ -204,7 +203,10 @@ std::size_t fmtrow(char *dst, std::int64_t num, const char *name,
   char *p = dst;
   p += puti(p, num);
   *p++ = ' ';
-  std::memcpy(p, name, namelen);
+  if constexpr (ws)
+    mkname(p, name, namelen);
+  else
+    std::memcpy(p, name, namelen);
   p += namelen;
   std::memcpy(p, ksuffixes.s[ex], 8);
   p += ksuffixes.n[ex];
@@ -218,6 +220,18 @@ std::size_t fmtrow(char *dst, std::int64_t num, const char *name,
   p += puti(p, val);
   *p++ = '\n';
   return static_cast<std::size_t>(p - dst);
+}
+
+} // namespace
+
+std::size_t fmtrow(char *dst, std::int64_t num, const char *name,
+                   std::size_t namelen, std::int64_t val) {
+  return mkrow<false>(dst, num, name, namelen, val);
+}
+
+std::size_t fmtrowws(char *dst, std::int64_t num, const char *src,
+                     std::size_t namelen, std::int64_t val) {
+  return mkrow<true>(dst, num, src, namelen, val);
 }
 
 void puthdr(std::FILE *out) {

@@ -151,20 +151,31 @@ std::uint64_t bytesof(std::uint64_t w, unsigned char c) {
 
 } // namespace
 
-char *replacewsn(const char *src, std::size_t n) {
+void mkname(char *dst, const char *src, std::size_t n) {
   constexpr std::uint64_t unders = 0x0101010101010101 * '_';
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  auto word = [&](std::size_t i) {
     std::uint64_t w;
     std::memcpy(&w, src + i, 8);
     std::uint64_t m = bytesof(w, ' ') | bytesof(w, '.');
     w = (w & ~m) | (unders & m);
-    std::memcpy(descbuf + i, &w, 8);
+    std::memcpy(dst + i, &w, 8);
+  };
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; i++) {
+      char c = src[i];
+      dst[i] = (c == ' ' || c == '.') ? '_' : c;
+    }
+    return;
   }
-  for (; i < n; i++) {
-    char c = src[i];
-    descbuf[i] = (c == ' ' || c == '.') ? '_' : c;
-  }
+  for (std::size_t i = 0; i + 8 < n; i += 8)
+    word(i);
+  // The last word overlaps the one before it instead of ending byte by byte;
+  // rewriting a byte twice gives the same byte.
+  word(n - 8);
+}
+
+char *replacewsn(const char *src, std::size_t n) {
+  mkname(descbuf, src, n);
   descbuf[n] = '\0';
   return descbuf;
 }

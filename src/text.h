@@ -55,6 +55,10 @@ extern char descbuf[256];
 // Never changes src.
 char *replacews(const char *src);
 
+// Writes at dst the n bytes at src with every space and dot turned into an
+// underscore, as replacews makes a name. Writes n bytes and no terminator.
+void mkname(char *dst, const char *src, std::size_t n);
+
 // Returns descbuf holding the n <= 255 bytes at src, every space and dot
 // turned into an underscore: replacews for a caller that knows where the name
 // ends. Never changes src.

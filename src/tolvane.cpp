@@ -129,11 +129,12 @@ void reap(pid_t pid) {
   }
 }
 
-// Gives standard output a buffer of a pipe's size, unless it is a terminal,
-// where each line should show as it is written.
+// Leaves standard output without a stdio buffer, unless it is a terminal,
+// where each line should show as it is written: convert gathers its rows in
+// large blocks of its own, and a second buffer would only copy them again.
 void bufout() {
   if (isatty(STDOUT_FILENO) == 0)
-    std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
 int run(const char *dev) {

@@ -230,6 +230,23 @@ std::int64_t strtohex(const char *p) {
 
 } // namespace
 
+namespace {
+
+// For each byte: 2 for a digit, 1 for a comma, 0 for what ends a number.
+struct digcls {
+  unsigned char c[256];
+};
+constexpr digcls mkdigcls() {
+  digcls t{};
+  for (int c = '0'; c <= '9'; c++)
+    t.c[c] = 2;
+  t.c[static_cast<unsigned char>(',')] = 1;
+  return t;
+}
+constexpr digcls kdigcls = mkdigcls();
+
+} // namespace
+
 std::int64_t strtolx(const char *data) {
   const char *p = data;
   while (*p == ' ' || *p == '\t')
@@ -237,25 +254,26 @@ std::int64_t strtolx(const char *data) {
   if (p[0] == '0' && p[1] == 'x')
     return strtohex(p + 2);
   // Only the first 127 digits count, leading zeros included: a longer number
-  // is cut there, not read in full. A comma leaves v as it is by a
-  // conditional move, not a jump that the digit groups would mislead.
-  // Unsigned, so that the product made for a comma or past the cut, and then
-  // dropped, cannot overflow.
+  // is cut there, not read in full. A comma adds nothing by arithmetic, not
+  // by a jump, which the varying places of the digit groups would mislead.
+  // Unsigned, so that a product made and dropped cannot overflow.
   constexpr std::uint64_t kmax = INT64_MAX;
   constexpr std::uint64_t kcut = kmax / 10;
   std::uint64_t v = 0;
   for (int ndig = 0; ndig < 127; p++) {
-    char c = *p;
-    bool comma = c == ',';
-    std::uint64_t d = static_cast<unsigned char>(c) - std::uint64_t{'0'};
-    if (d > 9 && !comma)
+    auto c = static_cast<unsigned char>(*p);
+    std::uint64_t d = c - std::uint64_t{'0'};
+    // One jump for the end of the number, taken from a table: a compiler
+    // would turn "digit or comma" back into two.
+    std::uint64_t cls = kdigcls.c[c];
+    if (cls == 0)
       break;
-    std::uint64_t nv = v * 10 + d;
-    // Below kcut no digit can overflow.
-    if (v >= kcut && (v > kcut || d > kmax % 10))
-      nv = kmax;
-    v = comma ? v : nv;
-    ndig += !comma;
+    std::uint64_t isdig = cls >> 1;
+    if (v < kcut) [[likely]]
+      v += (v * 9 + d) & (0 - isdig);
+    else if (isdig != 0)
+      v = v > kcut || d > kmax % 10 ? kmax : v * 10 + d;
+    ndig += static_cast<int>(isdig);
   }
   return static_cast<std::int64_t>(v);
 }

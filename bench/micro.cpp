@@ -45,18 +45,22 @@ BENCHMARK(bmreplacews)->DenseRange(0, 2);
 
 const std::int64_t krows[] = {41, 52301128, INT64_MAX};
 
+// fmtrow with a name made beforehand, and fmtrowws, which makes it in place
+// from the report's text, as convert does.
 void bmfmtrow(benchmark::State &st) {
   std::int64_t v = krows[st.range(0)];
-  st.SetLabel(std::to_string(v));
+  bool ws = st.range(1) != 0;
+  st.SetLabel(std::string(ws ? "fmtrowws " : "fmtrow ") + std::to_string(v));
   char row[krowmax];
-  const char name[] = "Data_Units_Read";
+  const char name[] = "Data Units Read";
   std::int64_t num = 1;
   for (auto _ : st) {
-    benchmark::DoNotOptimize(fmtrow(row, num++, name, sizeof name - 1, v));
+    benchmark::DoNotOptimize(ws ? fmtrowws(row, num++, name, sizeof name - 1, v)
+                                : fmtrow(row, num++, name, sizeof name - 1, v));
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(bmfmtrow)->DenseRange(0, 2);
+BENCHMARK(bmfmtrow)->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 // The whole loop over an in-memory report, rows written to /dev/null, per
 // byte of report.

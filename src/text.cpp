@@ -149,6 +149,11 @@ std::uint64_t bytesof(std::uint64_t w, unsigned char c) {
   return (hi >> 7) * 0xff;
 }
 
+// Every byte of w that is a space or a tab, as 0xff; the others as 0.
+std::uint64_t blanks(std::uint64_t w) {
+  return bytesof(w, ' ') | bytesof(w, '\t');
+}
+
 } // namespace
 
 void mkname(char *dst, const char *src, std::size_t n) {
@@ -187,18 +192,25 @@ char *replacews(const char *src) {
 }
 
 const char *skipws(const char *p, const char *end) {
-  // smartctl pads every value to a column: a score of blanks, eight at a time.
-  while (end - p >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    std::uint64_t other = ~(bytesof(w, ' ') | bytesof(w, '\t'));
-    if (other != 0) {
-      // The first byte in memory is the lowest on a little-endian machine.
-      if constexpr (std::endian::native == std::endian::little)
-        return p + std::countr_zero(other) / 8;
-      break;
+  // smartctl pads every value to a column: a score of blanks. Four words are
+  // looked at together and the first other byte picked out with no jump, as
+  // the padding's length varies from line to line.
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 32) {
+      std::size_t first = 64;
+      for (std::size_t j = 4; j-- > 0;) {
+        std::uint64_t w;
+        std::memcpy(&w, p + 8 * j, 8);
+        std::uint64_t other = ~(blanks(w));
+        // The first byte in memory is the lowest on a little-endian machine.
+        std::size_t at =
+            8 * j + static_cast<std::size_t>(std::countr_zero(other)) / 8;
+        first = other != 0 ? at : first;
+      }
+      if (first < 32)
+        return p + first;
+      p += 32;
     }
-    p += 8;
   }
   while (p < end && (*p == ' ' || *p == '\t'))
     p++;

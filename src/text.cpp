@@ -140,18 +140,16 @@ long memread(void *ctx, char *buf, std::size_t n) {
 
 namespace {
 
-// Every byte of w that equals c, as 0xff; the others as 0. Exact: no carry
-// crosses from one byte into the next.
-std::uint64_t bytesof(std::uint64_t w, unsigned char c) {
+// The top bit of every byte of w that equals a or b. Exact: no carry crosses
+// from one byte into the next.
+std::uint64_t either(std::uint64_t w, unsigned char a, unsigned char b) {
   constexpr std::uint64_t lo7 = 0x7f7f7f7f7f7f7f7f;
-  std::uint64_t x = w ^ (0x0101010101010101 * c);
-  std::uint64_t hi = ~(((x & lo7) + lo7) | x | lo7);
-  return (hi >> 7) * 0xff;
-}
-
-// Every byte of w that is a space or a tab, as 0xff; the others as 0.
-std::uint64_t blanks(std::uint64_t w) {
-  return bytesof(w, ' ') | bytesof(w, '\t');
+  std::uint64_t x = w ^ (0x0101010101010101 * a);
+  std::uint64_t y = w ^ (0x0101010101010101 * b);
+  // A byte's top bit is set here when the byte is not zero.
+  std::uint64_t nx = ((x & lo7) + lo7) | x;
+  std::uint64_t ny = ((y & lo7) + lo7) | y;
+  return ~(nx & ny) & ~lo7;
 }
 
 } // namespace
@@ -161,7 +159,7 @@ void mkname(char *dst, const char *src, std::size_t n) {
   auto word = [&](std::size_t i) {
     std::uint64_t w;
     std::memcpy(&w, src + i, 8);
-    std::uint64_t m = bytesof(w, ' ') | bytesof(w, '.');
+    std::uint64_t m = (either(w, ' ', '.') >> 7) * 0xff;
     w = (w & ~m) | (unders & m);
     std::memcpy(dst + i, &w, 8);
   };
@@ -196,12 +194,13 @@ const char *skipws(const char *p, const char *end) {
   // looked at together and the first other byte picked out with no jump, as
   // the padding's length varies from line to line.
   if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t lo7 = 0x7f7f7f7f7f7f7f7f;
     while (end - p >= 32) {
       std::size_t first = 64;
       for (std::size_t j = 4; j-- > 0;) {
         std::uint64_t w;
         std::memcpy(&w, p + 8 * j, 8);
-        std::uint64_t other = ~(blanks(w));
+        std::uint64_t other = ~either(w, ' ', '\t') & ~lo7;
         // The first byte in memory is the lowest on a little-endian machine.
         std::size_t at =
             8 * j + static_cast<std::size_t>(std::countr_zero(other)) / 8;

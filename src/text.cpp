@@ -191,23 +191,26 @@ char *replacews(const char *src) {
 
 const char *skipws(const char *p, const char *end) {
   // smartctl pads every value to a column: a score of blanks. Four words are
-  // looked at together and the first other byte picked out with no jump, as
-  // the padding's length varies from line to line.
+  // looked at together, each folded to a bit a byte, and the first other
+  // byte picked out with no jump, as the padding's length varies from line
+  // to line.
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t lo7 = 0x7f7f7f7f7f7f7f7f;
+    // Gathers the top bits of a word's bytes into its top byte, byte k's as
+    // bit k: every product lands on a bit of its own, so none carries.
+    constexpr std::uint64_t kgather = 0x0102040810204080;
     while (end - p >= 32) {
-      std::size_t first = 64;
-      for (std::size_t j = 4; j-- > 0;) {
+      std::uint32_t other = 0;
+      for (unsigned j = 0; j < 4; j++) {
         std::uint64_t w;
         std::memcpy(&w, p + 8 * j, 8);
-        std::uint64_t other = ~either(w, ' ', '\t') & ~lo7;
-        // The first byte in memory is the lowest on a little-endian machine.
-        std::size_t at =
-            8 * j + static_cast<std::size_t>(std::countr_zero(other)) / 8;
-        first = other != 0 ? at : first;
+        std::uint64_t top = ~either(w, ' ', '\t') & ~lo7;
+        other |= static_cast<std::uint32_t>(((top >> 7) * kgather) >> 56)
+                 << (8 * j);
       }
-      if (first < 32)
-        return p + first;
+      // The first byte in memory is the lowest on a little-endian machine.
+      if (other != 0)
+        return p + std::countr_zero(other);
       p += 32;
     }
   }

@@ -7,18 +7,50 @@
 
 const char kmarker[] = "SMART/Health Information";
 
-cvres convert(lnrd *in, std::FILE *out) {
+namespace {
+
+// Rows gather here and go to the stream in large writes: one stdio call per
+// row would cost more than making the row.
+constexpr std::size_t kobuf = 32 * 1024;
+
+struct outbuf {
+  std::FILE *f;
+  rdfn rd; // the input's own byte source
+  void *ctx;
+  std::size_t n;
+  int err; // errno of a failed write, or 0
+  char buf[kobuf];
+};
+
+bool flush(outbuf *o) {
+  if (o->n != 0 && o->err == 0 && std::fwrite(o->buf, 1, o->n, o->f) != o->n)
+    o->err = errno != 0 ? errno : EIO;
+  o->n = 0;
+  return o->err == 0;
+}
+
+// The input's byte source, preceded by a flush: the rows made so far go out
+// before convert can wait for more input, as they would row by row. A failed
+// write ends the input, and convert reports it.
+long flushrd(void *ctx, char *buf, std::size_t n) {
+  auto *o = static_cast<outbuf *>(ctx);
+  if (!flush(o))
+    return 0;
+  return o->rd(o->ctx, buf, n);
+}
+
+cvres loop(lnrd *in, outbuf *o) {
   constexpr std::size_t mlen = sizeof kmarker - 1;
   bool insec = false;
   std::int64_t nrows = 0;
-  char row[krowmax];
   char *line = nullptr;
   long len;
   while ((len = getline2(in, &line)) >= 0) {
     auto ulen = static_cast<std::size_t>(len);
     // The marker is tested first, on every line: a second marker line inside
     // the section is never taken for an attribute.
-    if (ulen >= mlen && std::memcmp(line, kmarker, mlen) == 0) {
+    if (ulen >= mlen && line[0] == kmarker[0] &&
+        std::memcmp(line, kmarker, mlen) == 0) {
       insec = true;
       continue;
     }
@@ -29,11 +61,36 @@ cvres convert(lnrd *in, std::FILE *out) {
     const void *colon = std::memchr(line, ':', ulen);
     if (colon == nullptr)
       continue;
-    const char *name = replacews(line);
-    std::int64_t val = strtolx(static_cast<const char *>(colon) + 1);
-    std::size_t n = fmtrow(row, ++nrows, name, std::strlen(name), val);
-    if (std::fwrite(row, 1, n, out) != n)
+    // The line holds no NUL, so its name ends at the colon or at 255 bytes.
+    const char *c = static_cast<const char *>(colon);
+    auto namelen = static_cast<std::size_t>(c - line);
+    if (namelen > sizeof descbuf - 1)
+      namelen = sizeof descbuf - 1;
+    std::int64_t val = strtolx(skipws(c + 1, line + ulen));
+    if (kobuf - o->n < krowmax && !flush(o))
       return cvwrite;
+    o->n += fmtrowws(o->buf + o->n, ++nrows, line, namelen, val);
   }
   return in->err != 0 ? cvread : cvok;
+}
+
+} // namespace
+
+cvres convert(lnrd *in, std::FILE *out) {
+  outbuf o;
+  o.f = out;
+  o.rd = in->rd;
+  o.ctx = in->ctx;
+  o.n = 0;
+  o.err = 0;
+  in->rd = flushrd;
+  in->ctx = &o;
+  cvres res = loop(in, &o);
+  in->rd = o.rd;
+  in->ctx = o.ctx;
+  if (!flush(&o) || res == cvwrite) {
+    errno = o.err;
+    return cvwrite;
+  }
+  return res;
 }

@@ -21,6 +21,11 @@ std::size_t fmt2(char *dst, double v);
 std::size_t fmtrow(char *dst, std::int64_t num, const char *name,
                    std::size_t namelen, std::int64_t val);
 
+// fmtrow for a name as the report has it: the namelen <= 255 bytes at src go
+// into the row as replacews would make them, with no copy through descbuf.
+std::size_t fmtrowws(char *dst, std::int64_t num, const char *src,
+                     std::size_t namelen, std::int64_t val);
+
 // Writes the header line to out. Errors are left in out's error flag.
 void puthdr(std::FILE *out);
 

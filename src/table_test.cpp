@@ -120,33 +120,92 @@ TEST(fmtrow, forms) {
                 "_(/1e17) 0x0 92.23 92 0 - - - 9223372036854775807\n");
 }
 
+// The row as printf makes it, after the value's own successive divisions.
+std::string ref(std::int64_t num, const std::string &name, std::int64_t val) {
+  auto v = static_cast<double>(val);
+  std::int64_t div = 1;
+  int ex = 0;
+  while (v > 100.0) {
+    v /= 10.0;
+    div *= 10;
+    ex++;
+  }
+  char want[krowmax];
+  if (div <= 1)
+    std::snprintf(want, sizeof want,
+                  "%" PRId64 " %s 0x0 %.2f %i 0 - - - %" PRId64 "\n", num,
+                  name.c_str(), v, static_cast<int>(v), val);
+  else if (ex <= 3)
+    std::snprintf(want, sizeof want,
+                  "%" PRId64 " %s_(/%i) 0x0 %.2f %i 0 - - - %" PRId64 "\n", num,
+                  name.c_str(), static_cast<int>(div), v, static_cast<int>(v),
+                  val);
+  else
+    std::snprintf(want, sizeof want,
+                  "%" PRId64 " %s_(/1e%i) 0x0 %.2f %i 0 - - - %" PRId64 "\n",
+                  num, name.c_str(), ex, v, static_cast<int>(v), val);
+  return want;
+}
+
 // The row follows the value's own successive divisions, for every scale.
 TEST(fmtrow, agreeswithprintf) {
   std::mt19937_64 rng(2026);
   for (int i = 0; i < 100000; i++) {
     std::int64_t val = static_cast<std::int64_t>(rng() >> (1 + rng() % 63));
-    auto v = static_cast<double>(val);
-    std::int64_t div = 1;
-    int ex = 0;
-    while (v > 100.0) {
-      v /= 10.0;
-      div *= 10;
-      ex++;
+    ASSERT_EQ(row(i, "n", val), ref(i, "n", val));
+  }
+}
+
+// Around each power of ten the count of digits changes, and with it the
+// divisions that are known to be taken before the first comparison.
+TEST(fmtrow, powersoften) {
+  std::int64_t p = 1;
+  for (int k = 0; k <= 18; k++, p = k <= 18 ? p * 10 : p) {
+    for (std::int64_t d : {-2, -1, 0, 1, 2, 5}) {
+      std::int64_t val = p + d;
+      if (val < 0)
+        continue;
+      EXPECT_EQ(row(p, "n", val), ref(p, "n", val)) << val;
     }
-    char want[krowmax];
-    if (div <= 1)
-      std::snprintf(want, sizeof want,
-                    "%i %s 0x0 %.2f %i 0 - - - %" PRId64 "\n", i, "n", v,
-                    static_cast<int>(v), val);
-    else if (ex <= 3)
-      std::snprintf(want, sizeof want,
-                    "%i %s_(/%i) 0x0 %.2f %i 0 - - - %" PRId64 "\n", i, "n",
-                    static_cast<int>(div), v, static_cast<int>(v), val);
-    else
-      std::snprintf(want, sizeof want,
-                    "%i %s_(/1e%i) 0x0 %.2f %i 0 - - - %" PRId64 "\n", i, "n",
-                    ex, v, static_cast<int>(v), val);
-    ASSERT_EQ(row(i, "n", val), want);
+  }
+  for (std::int64_t val : {INT64_MAX, INT64_MAX - 1, std::int64_t{1} << 53,
+                           (std::int64_t{1} << 53) + 1, 999999999999999999}) {
+    EXPECT_EQ(row(1, "n", val), ref(1, "n", val)) << val;
+  }
+}
+
+// Rows may be made with moves that run past a field's end, but never past
+// krowmax.
+TEST(fmtrow, staysinrow) {
+  std::string name(255, 'n');
+  for (std::int64_t val : {std::int64_t{0}, std::int64_t{99995}, INT64_MAX}) {
+    char buf[krowmax + 64];
+    std::memset(buf, '#', sizeof buf);
+    std::size_t n = fmtrow(buf, INT64_MAX, name.data(), name.size(), val);
+    EXPECT_EQ(std::string(buf, n), ref(INT64_MAX, name, val));
+    EXPECT_EQ(std::string(buf + krowmax, 64), std::string(64, '#')) << val;
+    std::memset(buf, '#', sizeof buf);
+    n = fmtrowws(buf, INT64_MAX, name.data(), name.size(), val);
+    EXPECT_EQ(std::string(buf + krowmax, 64), std::string(64, '#')) << val;
+  }
+}
+
+// fmtrowws makes the name in place as replacews would, for every length.
+TEST(fmtrowws, makesname) {
+  std::mt19937_64 rng(7);
+  const char alpha[] = " .a_\tZ:9";
+  for (std::size_t len = 0; len <= 255; len++) {
+    std::string src;
+    for (std::size_t i = 0; i < len; i++)
+      src += alpha[rng() % (sizeof alpha - 1)];
+    std::string name = src;
+    for (char &c : name)
+      if (c == ' ' || c == '.')
+        c = '_';
+    auto val = static_cast<std::int64_t>(rng() >> (1 + rng() % 63));
+    char buf[krowmax];
+    std::size_t n = fmtrowws(buf, 1, src.data(), src.size(), val);
+    ASSERT_EQ(std::string(buf, n), ref(1, name, val)) << "src: " << src;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "text.h"
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -20,6 +21,8 @@ bool lnroom(lnrd *r) {
   if (r->pos > 0) {
     std::memmove(r->buf, r->buf + r->pos, r->end - r->pos);
     r->end -= r->pos;
+    if (r->nul != knonul)
+      r->nul -= r->pos;
     r->pos = 0;
   }
   if (r->cap > r->end + kchunk / 4)
@@ -41,6 +44,14 @@ bool lnfill(lnrd *r) {
     return false;
   long n = r->rd(r->ctx, r->buf + r->end, r->cap - r->end - 1);
   if (n > 0) {
+    // One search of each chunk for a NUL spares one of every line.
+    if (r->nul == knonul) {
+      const void *z =
+          std::memchr(r->buf + r->end, '\0', static_cast<std::size_t>(n));
+      if (z != nullptr)
+        r->nul =
+            static_cast<std::size_t>(static_cast<const char *>(z) - r->buf);
+    }
     r->end += static_cast<std::size_t>(n);
     return true;
   }
@@ -50,28 +61,40 @@ bool lnfill(lnrd *r) {
   return false;
 }
 
-// Terminates and trims the line of len bytes at s, newline excluded; s[len]
-// is the newline's place or the spare byte.
-long lntrim(char *s, std::size_t len) {
+// Ends the line of len bytes at r->buf + r->pos where its text ends: at its
+// first NUL, if any, and before its trailing spaces. The byte at len is the
+// newline's place or the spare byte. Then looks for the next NUL past the
+// line, if this line held the one found.
+long lntrim(lnrd *r, std::size_t len, std::size_t next) {
+  char *s = r->buf + r->pos;
+  if (r->nul < r->pos + len) {
+    len = r->nul - r->pos;
+    const void *z = next < r->end
+                        ? std::memchr(r->buf + next, '\0', r->end - next)
+                        : nullptr;
+    r->nul =
+        z != nullptr
+            ? static_cast<std::size_t>(static_cast<const char *>(z) - r->buf)
+            : knonul;
+  }
   s[len] = '\0';
-  const void *nul = std::memchr(s, '\0', len);
-  if (nul != nullptr)
-    len = static_cast<std::size_t>(static_cast<const char *>(nul) - s);
   while (len > 0 && s[len - 1] == ' ')
     s[--len] = '\0';
+  r->pos = next;
   return static_cast<long>(len);
 }
 
 } // namespace
 
 void lninit(lnrd *r, rdfn rd, void *ctx) {
-  *r = lnrd{rd, ctx, nullptr, 0, 0, 0, 0, false};
+  *r = lnrd{rd, ctx, nullptr, 0, 0, 0, knonul, 0, false};
 }
 
 void lnfree(lnrd *r) {
   std::free(r->buf);
   r->buf = nullptr;
   r->cap = r->pos = r->end = 0;
+  r->nul = knonul;
 }
 
 long getline2(lnrd *r, char **line) {
@@ -83,9 +106,8 @@ long getline2(lnrd *r, char **line) {
     if (nl != nullptr) {
       char *s = r->buf + r->pos;
       auto len = static_cast<std::size_t>(static_cast<const char *>(nl) - s);
-      r->pos += len + 1;
       *line = s;
-      return lntrim(s, len);
+      return lntrim(r, len, r->pos + len + 1);
     }
     std::size_t seen = r->end - r->pos;
     if (!lnfill(r))
@@ -94,11 +116,8 @@ long getline2(lnrd *r, char **line) {
   }
   if (r->err != 0 || r->pos == r->end)
     return -1;
-  char *s = r->buf + r->pos;
-  std::size_t len = r->end - r->pos;
-  r->pos = r->end;
-  *line = s;
-  return lntrim(s, len);
+  *line = r->buf + r->pos;
+  return lntrim(r, r->end - r->pos, r->end);
 }
 
 long fdread(void *ctx, char *buf, std::size_t n) {
@@ -120,16 +139,85 @@ long memread(void *ctx, char *buf, std::size_t n) {
   return static_cast<long>(n);
 }
 
-char *replacews(const char *src) {
-  std::size_t i = 0;
-  for (; i < sizeof descbuf - 1; i++) {
-    char c = src[i];
-    if (c == '\0' || c == ':')
-      break;
-    descbuf[i] = (c == ' ' || c == '.') ? '_' : c;
+namespace {
+
+// The top bit of every byte of w that equals a or b. Exact: no carry crosses
+// from one byte into the next.
+std::uint64_t either(std::uint64_t w, unsigned char a, unsigned char b) {
+  constexpr std::uint64_t lo7 = 0x7f7f7f7f7f7f7f7f;
+  std::uint64_t x = w ^ (0x0101010101010101 * a);
+  std::uint64_t y = w ^ (0x0101010101010101 * b);
+  // A byte's top bit is set here when the byte is not zero.
+  std::uint64_t nx = ((x & lo7) + lo7) | x;
+  std::uint64_t ny = ((y & lo7) + lo7) | y;
+  return ~(nx & ny) & ~lo7;
+}
+
+} // namespace
+
+void mkname(char *dst, const char *src, std::size_t n) {
+  constexpr std::uint64_t unders = 0x0101010101010101 * '_';
+  auto word = [&](std::size_t i) {
+    std::uint64_t w;
+    std::memcpy(&w, src + i, 8);
+    std::uint64_t m = (either(w, ' ', '.') >> 7) * 0xff;
+    w = (w & ~m) | (unders & m);
+    std::memcpy(dst + i, &w, 8);
+  };
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; i++) {
+      char c = src[i];
+      dst[i] = (c == ' ' || c == '.') ? '_' : c;
+    }
+    return;
   }
-  descbuf[i] = '\0';
+  for (std::size_t i = 0; i + 8 < n; i += 8)
+    word(i);
+  // The last word overlaps the one before it instead of ending byte by byte;
+  // rewriting a byte twice gives the same byte.
+  word(n - 8);
+}
+
+char *replacewsn(const char *src, std::size_t n) {
+  mkname(descbuf, src, n);
+  descbuf[n] = '\0';
   return descbuf;
+}
+
+char *replacews(const char *src) {
+  // strcspn finds the colon or the terminator a vector at a time.
+  std::size_t n = std::strcspn(src, ":");
+  return replacewsn(src, n < sizeof descbuf - 1 ? n : sizeof descbuf - 1);
+}
+
+const char *skipws(const char *p, const char *end) {
+  // smartctl pads every value to a column: a score of blanks. Four words are
+  // looked at together, each folded to a bit a byte, and the first other
+  // byte picked out with no jump, as the padding's length varies from line
+  // to line.
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t lo7 = 0x7f7f7f7f7f7f7f7f;
+    // Gathers the top bits of a word's bytes into its top byte, byte k's as
+    // bit k: every product lands on a bit of its own, so none carries.
+    constexpr std::uint64_t kgather = 0x0102040810204080;
+    while (end - p >= 32) {
+      std::uint32_t other = 0;
+      for (unsigned j = 0; j < 4; j++) {
+        std::uint64_t w;
+        std::memcpy(&w, p + 8 * j, 8);
+        std::uint64_t top = ~either(w, ' ', '\t') & ~lo7;
+        other |= static_cast<std::uint32_t>(((top >> 7) * kgather) >> 56)
+                 << (8 * j);
+      }
+      // The first byte in memory is the lowest on a little-endian machine.
+      if (other != 0)
+        return p + std::countr_zero(other);
+      p += 32;
+    }
+  }
+  while (p < end && (*p == ' ' || *p == '\t'))
+    p++;
+  return p;
 }
 
 namespace {
@@ -157,6 +245,23 @@ std::int64_t strtohex(const char *p) {
 
 } // namespace
 
+namespace {
+
+// For each byte: 2 for a digit, 1 for a comma, 0 for what ends a number.
+struct digcls {
+  unsigned char c[256];
+};
+constexpr digcls mkdigcls() {
+  digcls t{};
+  for (int c = '0'; c <= '9'; c++)
+    t.c[c] = 2;
+  t.c[static_cast<unsigned char>(',')] = 1;
+  return t;
+}
+constexpr digcls kdigcls = mkdigcls();
+
+} // namespace
+
 std::int64_t strtolx(const char *data) {
   const char *p = data;
   while (*p == ' ' || *p == '\t')
@@ -165,18 +270,25 @@ std::int64_t strtolx(const char *data) {
     return strtohex(p + 2);
   // Every digit counts, however many leading zeros come first: a cut after
   // some count of digits would print a padded number as a wrong one.
-  std::int64_t v = 0;
+  // A comma adds nothing by arithmetic, not by a jump, which the varying
+  // places of the digit groups would mislead. Unsigned, so that a product
+  // made and dropped cannot overflow.
+  constexpr std::uint64_t kmax = INT64_MAX;
+  constexpr std::uint64_t kcut = kmax / 10;
+  std::uint64_t v = 0;
   for (;; p++) {
-    char c = *p;
-    if (c == ',')
-      continue;
-    if (c < '0' || c > '9')
+    auto c = static_cast<unsigned char>(*p);
+    std::uint64_t d = c - std::uint64_t{'0'};
+    // One jump for the end of the number, taken from a table: a compiler
+    // would turn "digit or comma" back into two.
+    std::uint64_t cls = kdigcls.c[c];
+    if (cls == 0)
       break;
-    int d = c - '0';
-    if (v > (INT64_MAX - d) / 10)
-      v = INT64_MAX;
-    else
-      v = v * 10 + d;
+    std::uint64_t isdig = cls >> 1;
+    if (v < kcut) [[likely]]
+      v += (v * 9 + d) & (0 - isdig);
+    else if (isdig != 0)
+      v = v > kcut || d > kmax % 10 ? kmax : v * 10 + d;
   }
-  return v;
+  return static_cast<std::int64_t>(v);
 }

@@ -8,6 +8,9 @@
 // 0 at the end of input, or -1 with errno set when reading failed.
 using rdfn = long (*)(void *ctx, char *buf, std::size_t n);
 
+// The nul of an lnrd whose unread bytes hold no NUL.
+constexpr std::size_t knonul = static_cast<std::size_t>(-1);
+
 // A line reader: a growing buffer over a byte source. Memory grows only with
 // the longest line; release it with lnfree.
 struct lnrd {
@@ -17,6 +20,7 @@ struct lnrd {
   std::size_t cap; // bytes allocated at buf
   std::size_t pos; // first byte not yet returned
   std::size_t end; // one past the last byte read
+  std::size_t nul; // the first NUL byte at or after pos, or knonul
   int err;         // errno of the failure that ended the input, or 0
   bool eof;
 };
@@ -50,6 +54,19 @@ extern char descbuf[256];
 // colon, at most 255 bytes, every space and dot turned into an underscore.
 // Never changes src.
 char *replacews(const char *src);
+
+// Writes at dst the n bytes at src with every space and dot turned into an
+// underscore, as replacews makes a name. Writes n bytes and no terminator.
+void mkname(char *dst, const char *src, std::size_t n);
+
+// Returns descbuf holding the n <= 255 bytes at src, every space and dot
+// turned into an underscore: replacews for a caller that knows where the name
+// ends. Never changes src.
+char *replacewsn(const char *src, std::size_t n);
+
+// Returns the first byte of [p, end) that is neither a space nor a tab, or end.
+// Reads nothing outside the range.
+const char *skipws(const char *p, const char *end);
 
 // Returns the number at the start of data after spaces and tabs: decimal
 // digits with any commas among them, or hexadecimal after "0x". 0 when there

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,26 @@ TEST(getline2, readerror) {
   lnfree(&r);
 }
 
+// A NUL ends its line's text wherever the reads cut the input, and lines
+// after it are whole.
+TEST(getline2, nuls) {
+  std::string big(70000, 'x');
+  big[69000] = '\0';
+  struct {
+    std::string in;
+    strs want;
+  } cases[] = {
+      {std::string("a\0b\nc\0d\0\ne\n", 11), {"a", "c", "e"}},
+      {std::string("\0\n\0\nf  \0 g\n", 11), {"", "", "f"}},
+      {std::string("h\ni\0", 4), {"h", "i"}},
+      {big + "\nafter\n", {std::string(69000, 'x'), "after"}},
+      {std::string(100000, 'y') + "\nz \0\n", {std::string(100000, 'y'), "z"}},
+  };
+  for (const auto &c : cases)
+    for (std::size_t step : {0u, 1u, 3u, 4093u})
+      EXPECT_EQ(lines(c.in, step), c.want) << "step " << step;
+}
+
 TEST(replacews, names) {
   const struct {
     std::string src, want;
@@ -128,6 +149,51 @@ TEST(replacews, leavessrc) {
   const char src[] = "a b.c:d";
   EXPECT_STREQ(replacews(src), "a_b_c");
   EXPECT_STREQ(src, "a b.c:d");
+}
+
+// replacewsn and mkname write exactly n bytes, for every n.
+TEST(replacewsn, lengths) {
+  std::mt19937_64 rng(11);
+  const char alpha[] = " .a_\tZ:";
+  for (std::size_t n = 0; n <= 255; n++) {
+    std::string src;
+    for (std::size_t i = 0; i < n; i++)
+      src += alpha[rng() % (sizeof alpha - 1)];
+    std::string want = src;
+    for (char &c : want)
+      if (c == ' ' || c == '.')
+        c = '_';
+    EXPECT_EQ(std::string(replacewsn(src.data(), n)), want);
+    char dst[300];
+    std::memset(dst, '#', sizeof dst);
+    mkname(dst, src.data(), n);
+    EXPECT_EQ(std::string(dst, n), want);
+    EXPECT_EQ(std::string(dst + n, sizeof dst - n),
+              std::string(sizeof dst - n, '#'))
+        << n;
+  }
+}
+
+// skipws stops at the first byte other than a space or a tab, or at end,
+// whatever the padding's length against its blocks of words.
+TEST(skipws, stops) {
+  for (std::size_t pad = 0; pad <= 70; pad++) {
+    std::string blanks;
+    for (std::size_t i = 0; i < pad; i++)
+      blanks += i % 5 == 3 ? '\t' : ' ';
+    for (char stop : {'x', '\0', '\r', '\n', '\v'}) {
+      std::string s = blanks + stop + "  ";
+      EXPECT_EQ(skipws(s.data(), s.data() + s.size()) - s.data(),
+                static_cast<long>(pad))
+          << pad << " " << int(stop);
+    }
+    // Blanks up to end: a heap block of exactly that size, so that a read
+    // past it shows under a sanitizer.
+    std::vector<char> only(blanks.begin(), blanks.end());
+    const char *b = only.data();
+    EXPECT_EQ(skipws(b, b + only.size()), b + only.size()) << pad;
+    EXPECT_EQ(skipws(b, b), b);
+  }
 }
 
 TEST(strtolx, numbers) {

@@ -30,9 +30,9 @@ void warn(const char *what, int err) {
   std::fprintf(stderr, "tolvane: %s: %s\n", what, std::strerror(err));
 }
 
-// Flushes standard output; a write that failed anywhere is reported here.
+// Flushes standard output; a write that failed anywhere is reported here,
+// with errno as the failed write or flush left it.
 bool flushout() {
-  errno = 0;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
     return true;
   warn("write error", errno != 0 ? errno : EIO);
@@ -131,15 +131,19 @@ void reap(pid_t pid) {
   }
 }
 
-// Gives standard output a buffer of a pipe's size, unless it is a terminal,
-// where each line should show as it is written.
+// Leaves standard output without a stdio buffer, unless it is a terminal,
+// where each line should show as it is written: convert gathers its rows in
+// large blocks of its own, and a second buffer would only copy them again.
 void bufout() {
   if (isatty(STDOUT_FILENO) == 0)
-    std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{64} * 1024);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
 int run(const char *dev) {
   bufout();
+  // Unbuffered, the header's write fails in puthdr itself; nothing else may
+  // leave its errno (isatty's, say) to be reported in its place.
+  errno = 0;
   puthdr(stdout);
   // The header goes out before the tool starts, so that it stands first even
   // where the tool's standard error shares the terminal.

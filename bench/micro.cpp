@@ -1,0 +1,94 @@
+// Microbenchmarks of the per-line work: reading a value, making a name, and
+// formatting a row, on the shapes of value that real reports hold.
+#include <cstdio>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "convert.h"
+#include "table.h"
+#include "text.h"
+
+namespace {
+
+const char *const kvals[] = {
+    "                   41 Celsius",
+    "                   0x04",
+    "                   2,577,840,269",
+    "                   52,301,128 [26.7 TB]",
+    "                   9,223,372,036,854,775,807",
+};
+
+void bmstrtolx(benchmark::State &st) {
+  const char *s = kvals[st.range(0)];
+  st.SetLabel(s + 19);
+  for (auto _ : st)
+    benchmark::DoNotOptimize(strtolx(s));
+}
+BENCHMARK(bmstrtolx)->DenseRange(0, 4);
+
+const char *const knames[] = {
+    "Temperature:                        41 Celsius",
+    "Media and Data Integrity Errors:    0",
+    "Warning  Comp. Temperature Time:    0",
+};
+
+void bmreplacews(benchmark::State &st) {
+  const char *s = knames[st.range(0)];
+  st.SetLabel(std::string(s, 12));
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(replacews(s));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(bmreplacews)->DenseRange(0, 2);
+
+const std::int64_t krows[] = {41, 52301128, INT64_MAX};
+
+// fmtrow with a name made beforehand, and fmtrowws, which makes it in place
+// from the report's text, as convert does.
+void bmfmtrow(benchmark::State &st) {
+  std::int64_t v = krows[st.range(0)];
+  bool ws = st.range(1) != 0;
+  st.SetLabel(std::string(ws ? "fmtrowws " : "fmtrow ") + std::to_string(v));
+  char row[krowmax];
+  const char name[] = "Data Units Read";
+  std::int64_t num = 1;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(ws ? fmtrowws(row, num++, name, sizeof name - 1, v)
+                                : fmtrow(row, num++, name, sizeof name - 1, v));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(bmfmtrow)->ArgsProduct({{0, 1, 2}, {0, 1}});
+
+// The whole loop over an in-memory report, rows written to /dev/null, per
+// byte of report.
+void bmconvert(benchmark::State &st) {
+  std::string rep = "SMART/Health Information (NVMe Log 0x02)\n";
+  for (int i = 0; i < 1000; i++)
+    rep += "Data Units Read:                    52,301,128 [26.7 TB]\n"
+           "Temperature:                        41 Celsius\n"
+           "Critical Warning:                   0x00\n"
+           "Host Write Commands:                2,577,840,269\n";
+  std::FILE *out = std::fopen("/dev/null", "w");
+  if (out == nullptr) {
+    st.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  for (auto _ : st) {
+    memsrc m{rep.data(), rep.size()};
+    lnrd in;
+    lninit(&in, memread, &m);
+    benchmark::DoNotOptimize(convert(&in, out));
+    lnfree(&in);
+  }
+  std::fclose(out);
+  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) *
+                       static_cast<std::int64_t>(rep.size()));
+}
+BENCHMARK(bmconvert);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -11,7 +11,7 @@ namespace {
 
 // Rows gather here and go to the stream in large writes: one stdio call per
 // row would cost more than making the row.
-constexpr std::size_t kobuf = 32 * 1024;
+constexpr std::size_t kobuf = std::size_t{32} * 1024;
 
 struct outbuf {
   std::FILE *f;

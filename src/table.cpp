@@ -46,7 +46,7 @@ constexpr std::uint64_t kpow10[20] = {1,
 std::size_t ndigits(std::uint64_t u) {
   u |= 1;
   auto t = static_cast<std::size_t>((64 - std::countl_zero(u)) * 1233 >> 12);
-  return t + (u >= kpow10[t]);
+  return t + static_cast<std::size_t>(u >= kpow10[t]);
 }
 
 // Writes u's digits from the last, two at a time, straight into place: the
@@ -94,7 +94,8 @@ constexpr smalls ksmalls = mksmalls();
 // Writes k <= 100 with no branch to mispredict; may write 4 bytes.
 std::size_t put100(char *dst, std::size_t k) {
   std::memcpy(dst, ksmalls.s[k], 4);
-  return 1 + (k >= 10) + (k >= 100);
+  return 1 + static_cast<std::size_t>(k >= 10) +
+         static_cast<std::size_t>(k >= 100);
 }
 
 // The scale suffix after ex divisions, ex <= 18, in eight bytes each.
@@ -150,7 +151,9 @@ std::uint64_t cents(double v) {
   std::uint64_t rem = p & ((std::uint64_t{1} << k) - 1);
   std::uint64_t half = std::uint64_t{1} << (k - 1);
   // Branch-free: which way a value rounds is as good as random.
-  return q + ((rem > half) | ((rem == half) & (q & 1)));
+  std::uint64_t above = static_cast<std::uint64_t>(rem > half);
+  std::uint64_t tie = static_cast<std::uint64_t>(rem == half);
+  return q + (above | (tie & q & 1));
 }
 
 // fmt2 for 0 <= v <= 100, which fits a short fixed form; may write 8 bytes.
@@ -178,6 +181,15 @@ std::size_t fmt2(char *dst, double v) {
 }
 
 namespace {
+
+// The fixed columns around VALUE and WORST, without their terminators.
+constexpr char kflag[] = " 0x0 ";
+constexpr char kfillers[] = " 0 - - - ";
+
+template <std::size_t n> char *putfill(char *p, const char (&s)[n]) {
+  std::memcpy(p, s, n - 1);
+  return p + n - 1;
+}
 
 template <bool ws>
 std::size_t mkrow(char *dst, std::int64_t num, const char *name,
@@ -210,13 +222,11 @@ std::size_t mkrow(char *dst, std::int64_t num, const char *name,
   p += namelen;
   std::memcpy(p, ksuffixes.s[ex], 8);
   p += ksuffixes.n[ex];
-  std::memcpy(p, " 0x0 ", 5);
-  p += 5;
+  p = putfill(p, kflag);
   p += put2small(p, v);
   *p++ = ' ';
   p += put100(p, static_cast<std::size_t>(v));
-  std::memcpy(p, " 0 - - - ", 9);
-  p += 9;
+  p = putfill(p, kfillers);
   p += puti(p, val);
   *p++ = '\n';
   return static_cast<std::size_t>(p - dst);

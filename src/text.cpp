@@ -204,7 +204,7 @@ const char *skipws(const char *p, const char *end) {
       std::uint32_t other = 0;
       for (unsigned j = 0; j < 4; j++) {
         std::uint64_t w;
-        std::memcpy(&w, p + 8 * j, 8);
+        std::memcpy(&w, p + std::size_t{8} * j, 8);
         std::uint64_t top = ~either(w, ' ', '\t') & ~lo7;
         other |= static_cast<std::uint32_t>(((top >> 7) * kgather) >> 56)
                  << (8 * j);

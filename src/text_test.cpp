@@ -116,7 +116,8 @@ TEST(getline2, nuls) {
       {std::string("\0\n\0\nf  \0 g\n", 11), {"", "", "f"}},
       {std::string("h\ni\0", 4), {"h", "i"}},
       {big + "\nafter\n", {std::string(69000, 'x'), "after"}},
-      {std::string(100000, 'y') + "\nz \0\n", {std::string(100000, 'y'), "z"}},
+      {std::string(100000, 'y') + std::string("\nz \0\n", 5),
+       {std::string(100000, 'y'), "z"}},
   };
   for (const auto &c : cases)
     for (std::size_t step : {0u, 1u, 3u, 4093u})

@@ -208,7 +208,7 @@ std::string refconv(const std::string &report) {
     std::size_t end = nl == std::string::npos ? report.size() : nl;
     std::string line = report.substr(i, end - i);
     i = end + 1;
-    line = line.substr(0, line.find('\0'));
+    line.resize(std::min(line.size(), line.find('\0')));
     while (!line.empty() && line.back() == ' ')
       line.pop_back();
     if (line.rfind("SMART/Health Information", 0) == 0) {

@@ -158,7 +158,7 @@ std::uint64_t either(std::uint64_t w, unsigned char a, unsigned char b) {
 void mkname(char *dst, const char *src, std::size_t n) {
   constexpr std::uint64_t unders = 0x0101010101010101 * '_';
   auto word = [&](std::size_t i) {
-    std::uint64_t w;
+    std::uint64_t w = 0;
     std::memcpy(&w, src + i, 8);
     std::uint64_t m = (either(w, ' ', '.') >> 7) * 0xff;
     w = (w & ~m) | (unders & m);
@@ -203,7 +203,7 @@ const char *skipws(const char *p, const char *end) {
     while (end - p >= 32) {
       std::uint32_t other = 0;
       for (unsigned j = 0; j < 4; j++) {
-        std::uint64_t w;
+        std::uint64_t w = 0;
         std::memcpy(&w, p + std::size_t{8} * j, 8);
         std::uint64_t top = ~either(w, ' ', '\t') & ~lo7;
         other |= static_cast<std::uint32_t>(((top >> 7) * kgather) >> 56)

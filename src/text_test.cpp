@@ -108,7 +108,7 @@ TEST(getline2, readerror) {
 TEST(getline2, nuls) {
   std::string big(70000, 'x');
   big[69000] = '\0';
-  struct {
+  const struct {
     std::string in;
     strs want;
   } cases[] = {

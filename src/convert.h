@@ -16,5 +16,6 @@ enum cvres {
 extern const char kmarker[];
 
 // Converts every attribute line of in's health section into a row on out,
-// numbered from 1, and stops after the section. Prints no header.
+// numbered from 1, and stops after the section. Prints no header. Rows go
+// out in blocks, and all rows made so far before in is read again.
 cvres convert(lnrd *in, std::FILE *out);

@@ -1,6 +1,5 @@
 #include "convert.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +7,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "ref.h"
 
 namespace {
 
@@ -155,76 +156,13 @@ TEST(convert, writeerror) {
 
 namespace {
 
-// A second reading of a report, written plainly and apart from the library,
-// to hold the conversion against on reports of every shape.
-std::string refnum(const std::string &s) {
-  std::size_t i = s.find_first_not_of(" \t");
-  if (i == std::string::npos)
-    return "0";
-  if (s.compare(i, 2, "0x") == 0) {
-    errno = 0;
-    long long v = std::strtoll(s.c_str() + i, nullptr, 16);
-    return std::to_string(v);
-  }
-  std::string digits;
-  for (; i < s.size(); i++) {
-    if (s[i] >= '0' && s[i] <= '9')
-      digits += s[i];
-    else if (s[i] != ',')
-      break;
-  }
-  // strtoll saturates as strtolx must; leading zeros only make it longer.
-  return std::to_string(std::strtoll(digits.c_str(), nullptr, 10));
-}
-
-std::string refrow(long long num, std::string name, const std::string &raw) {
-  for (char &c : name)
-    if (c == ' ' || c == '.')
-      c = '_';
-  double v = std::strtod(raw.c_str(), nullptr);
-  long long div = 1;
-  int ex = 0;
-  while (v > 100.0) {
-    v /= 10.0;
-    div *= 10;
-    ex++;
-  }
-  std::string suffix;
-  if (div > 1)
-    suffix = ex <= 3 ? "_(/" + std::to_string(div) + ")"
-                     : "_(/1e" + std::to_string(ex) + ")";
-  char tail[64];
-  std::snprintf(tail, sizeof tail, " 0x0 %.2f %i 0 - - - ", v,
-                static_cast<int>(v));
-  return std::to_string(num) + " " + name + suffix + tail + raw + "\n";
-}
-
+// The rows of a second reading of the report, written apart from the
+// library.
 std::string refconv(const std::string &report) {
   std::string out;
-  bool insec = false;
-  long long num = 0;
-  for (std::size_t i = 0; i < report.size();) {
-    std::size_t nl = report.find('\n', i);
-    std::size_t end = nl == std::string::npos ? report.size() : nl;
-    std::string line = report.substr(i, end - i);
-    i = end + 1;
-    line.resize(std::min(line.size(), line.find('\0')));
-    while (!line.empty() && line.back() == ' ')
-      line.pop_back();
-    if (line.rfind("SMART/Health Information", 0) == 0) {
-      insec = true;
-      continue;
-    }
-    if (!insec)
-      continue;
-    if (line.empty())
-      break;
-    std::size_t colon = line.find(':');
-    if (colon == std::string::npos)
-      continue;
-    out += refrow(++num, line.substr(0, std::min<std::size_t>(colon, 255)),
-                  refnum(line.substr(colon + 1)));
-  }
+  std::int64_t num = 0;
+  for (const ref::attr &a : ref::attrs(report))
+    out += ref::row(++num, a.name, a.val);
   return out;
 }
 

@@ -1,12 +1,13 @@
 #include "table.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "ref.h"
 
 namespace {
 
@@ -120,39 +121,12 @@ TEST(fmtrow, forms) {
                 "_(/1e17) 0x0 92.23 92 0 - - - 9223372036854775807\n");
 }
 
-// The row as printf makes it, after the value's own successive divisions.
-std::string ref(std::int64_t num, const std::string &name, std::int64_t val) {
-  auto v = static_cast<double>(val);
-  std::int64_t div = 1;
-  int ex = 0;
-  while (v > 100.0) {
-    v /= 10.0;
-    div *= 10;
-    ex++;
-  }
-  char want[krowmax];
-  if (div <= 1)
-    std::snprintf(want, sizeof want,
-                  "%" PRId64 " %s 0x0 %.2f %i 0 - - - %" PRId64 "\n", num,
-                  name.c_str(), v, static_cast<int>(v), val);
-  else if (ex <= 3)
-    std::snprintf(want, sizeof want,
-                  "%" PRId64 " %s_(/%i) 0x0 %.2f %i 0 - - - %" PRId64 "\n", num,
-                  name.c_str(), static_cast<int>(div), v, static_cast<int>(v),
-                  val);
-  else
-    std::snprintf(want, sizeof want,
-                  "%" PRId64 " %s_(/1e%i) 0x0 %.2f %i 0 - - - %" PRId64 "\n",
-                  num, name.c_str(), ex, v, static_cast<int>(v), val);
-  return want;
-}
-
 // The row follows the value's own successive divisions, for every scale.
 TEST(fmtrow, agreeswithprintf) {
   std::mt19937_64 rng(2026);
   for (int i = 0; i < 100000; i++) {
     std::int64_t val = static_cast<std::int64_t>(rng() >> (1 + rng() % 63));
-    ASSERT_EQ(row(i, "n", val), ref(i, "n", val));
+    ASSERT_EQ(row(i, "n", val), ref::row(i, "n", val));
   }
 }
 
@@ -165,12 +139,12 @@ TEST(fmtrow, powersoften) {
       std::int64_t val = p + d;
       if (val < 0)
         continue;
-      EXPECT_EQ(row(p, "n", val), ref(p, "n", val)) << val;
+      EXPECT_EQ(row(p, "n", val), ref::row(p, "n", val)) << val;
     }
   }
   for (std::int64_t val : {INT64_MAX, INT64_MAX - 1, std::int64_t{1} << 53,
                            (std::int64_t{1} << 53) + 1, 999999999999999999}) {
-    EXPECT_EQ(row(1, "n", val), ref(1, "n", val)) << val;
+    EXPECT_EQ(row(1, "n", val), ref::row(1, "n", val)) << val;
   }
 }
 
@@ -182,7 +156,7 @@ TEST(fmtrow, staysinrow) {
     char buf[krowmax + 64];
     std::memset(buf, '#', sizeof buf);
     std::size_t n = fmtrow(buf, INT64_MAX, name.data(), name.size(), val);
-    EXPECT_EQ(std::string(buf, n), ref(INT64_MAX, name, val));
+    EXPECT_EQ(std::string(buf, n), ref::row(INT64_MAX, name, val));
     EXPECT_EQ(std::string(buf + krowmax, 64), std::string(64, '#')) << val;
     std::memset(buf, '#', sizeof buf);
     n = fmtrowws(buf, INT64_MAX, name.data(), name.size(), val);
@@ -205,7 +179,7 @@ TEST(fmtrowws, makesname) {
     auto val = static_cast<std::int64_t>(rng() >> (1 + rng() % 63));
     char buf[krowmax];
     std::size_t n = fmtrowws(buf, 1, src.data(), src.size(), val);
-    ASSERT_EQ(std::string(buf, n), ref(1, name, val)) << "src: " << src;
+    ASSERT_EQ(std::string(buf, n), ref::row(1, name, val)) << "src: " << src;
   }
 }
 

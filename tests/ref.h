@@ -1,10 +1,13 @@
-// An independent reading of a report, written plainly and apart from the
-// library, for the fuzz targets to hold the library's answers against.
+// An independent reading of a report, and the rows printf would make of it,
+// written plainly and apart from the library, for the unit tests and the
+// fuzz targets to hold the library's answers against.
 #pragma once
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -127,6 +130,35 @@ inline std::vector<attr> attrs(std::string_view in) {
       out.push_back({name(t), num(t.substr(colon + 1))});
   }
   return out;
+}
+
+// The row numbered num for name and val >= 0 as printf makes it, after the
+// value's own successive divisions.
+inline std::string row(std::int64_t num, const std::string &name,
+                       std::int64_t val) {
+  auto v = static_cast<double>(val);
+  std::int64_t div = 1;
+  int ex = 0;
+  while (v > 100.0) {
+    v /= 10.0;
+    div *= 10;
+    ex++;
+  }
+  char want[512];
+  if (div <= 1)
+    std::snprintf(want, sizeof want,
+                  "%" PRId64 " %s 0x0 %.2f %i 0 - - - %" PRId64 "\n", num,
+                  name.c_str(), v, static_cast<int>(v), val);
+  else if (ex <= 3)
+    std::snprintf(want, sizeof want,
+                  "%" PRId64 " %s_(/%i) 0x0 %.2f %i 0 - - - %" PRId64 "\n", num,
+                  name.c_str(), static_cast<int>(div), v, static_cast<int>(v),
+                  val);
+  else
+    std::snprintf(want, sizeof want,
+                  "%" PRId64 " %s_(/1e%i) 0x0 %.2f %i 0 - - - %" PRId64 "\n",
+                  num, name.c_str(), ex, v, static_cast<int>(v), val);
+  return want;
 }
 
 } // namespace ref

@@ -64,8 +64,8 @@ cvres loop(lnrd *in, outbuf *o) {
     // The line holds no NUL, so its name ends at the colon or at 255 bytes.
     const char *c = static_cast<const char *>(colon);
     auto namelen = static_cast<std::size_t>(c - line);
-    if (namelen > sizeof descbuf - 1)
-      namelen = sizeof descbuf - 1;
+    if (namelen > knamemax)
+      namelen = knamemax;
     std::int64_t val = strtolx(skipws(c + 1, line + ulen));
     if (kobuf - o->n < krowmax && !flush(o))
       return cvwrite;

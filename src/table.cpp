@@ -171,12 +171,10 @@ std::size_t put2small(char *dst, double v) {
 
 std::size_t fmt2(char *dst, double v) {
   std::uint64_t q = cents(v);
-  char tmp[24];
-  std::size_t n = putu(tmp, q / 100);
-  tmp[n++] = '.';
-  tmp[n++] = static_cast<char>('0' + q % 100 / 10);
-  tmp[n++] = static_cast<char>('0' + q % 10);
-  std::memcpy(dst, tmp, n);
+  std::size_t n = putu(dst, q / 100);
+  dst[n++] = '.';
+  dst[n++] = static_cast<char>('0' + q % 100 / 10);
+  dst[n++] = static_cast<char>('0' + q % 10);
   return n;
 }
 

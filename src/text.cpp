@@ -187,7 +187,7 @@ char *replacewsn(const char *src, std::size_t n) {
 char *replacews(const char *src) {
   // strcspn finds the colon or the terminator a vector at a time.
   std::size_t n = std::strcspn(src, ":");
-  return replacewsn(src, n < sizeof descbuf - 1 ? n : sizeof descbuf - 1);
+  return replacewsn(src, n < knamemax ? n : knamemax);
 }
 
 const char *skipws(const char *p, const char *end) {

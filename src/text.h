@@ -50,6 +50,9 @@ long memread(void *ctx, char *buf, std::size_t n);
 // The name buffer of replacews, overwritten by each call.
 extern char descbuf[256];
 
+// The longest attribute name: what descbuf holds besides its terminator.
+constexpr std::size_t knamemax = sizeof descbuf - 1;
+
 // Returns descbuf holding the attribute name of src: its text before the first
 // colon, at most 255 bytes, every space and dot turned into an underscore.
 // Never changes src.

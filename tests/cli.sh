@@ -16,17 +16,11 @@ name=$4
 
 here=$(cd "$(dirname "$0")" && pwd)
 data=$here/data
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-bin=$tmp/bin
+. "$here/lib.sh"
 log=$tmp/log
-mkdir "$bin" "$log"
-cp "$here/standin/smartctl" "$bin/smartctl"
-PATH=$bin:$PATH
+mkdir "$log"
 STANDIN_LOG=$log
-export PATH STANDIN_LOG
-
-timeout=$(command -v timeout)
+export STANDIN_LOG
 
 # Under memcheck, tolvane is a script that runs it under valgrind: so every
 # way the cases start it is covered, and exec passes its exit status through.
@@ -47,12 +41,6 @@ EOF
   tolvane=$tmp/tolvane
 fi
 
-failed=0
-fail() {
-  echo "FAIL: $name: $*"
-  failed=1
-}
-
 hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
 
 # run ARG...: runs tolvane, bounded in time, keeping what it printed.
@@ -61,39 +49,22 @@ run() {
   rc=$?
 }
 
-# report TEXT: the stand-in's report, from printf's format TEXT.
-report() {
-  # shellcheck disable=SC2059
-  printf "$1" >"$tmp/report"
-  STANDIN_REPORT=$tmp/report
-  export STANDIN_REPORT
-}
-
 # expect_out TEXT: standard output is the lines of TEXT, each ending in a
 # newline; TEXT is a printf format.
 expect_out() {
   # shellcheck disable=SC2059
   printf "$1" >"$tmp/want"
-  if ! cmp -s "$tmp/want" "$tmp/out"; then
-    fail "standard output differs (want, got):"
-    diff "$tmp/want" "$tmp/out" | sed 's/^/  /'
-  fi
+  same "$tmp/want" "$tmp/out" "standard output differs"
 }
 
 expect_outfile() {
-  if ! cmp -s "$1" "$tmp/out"; then
-    fail "standard output differs from $1:"
-    diff "$1" "$tmp/out" | sed 's/^/  /'
-  fi
+  same "$1" "$tmp/out" "standard output differs from $1"
 }
 
 expect_err() {
   # shellcheck disable=SC2059
   printf "$1" >"$tmp/wanterr"
-  if ! cmp -s "$tmp/wanterr" "$tmp/err"; then
-    fail "standard error differs (want, got):"
-    diff "$tmp/wanterr" "$tmp/err" | sed 's/^/  /'
-  fi
+  same "$tmp/wanterr" "$tmp/err" "standard error differs"
 }
 
 expect_rc() {
@@ -102,10 +73,7 @@ expect_rc() {
 
 expect_args() {
   printf '%s\n' "$@" >"$tmp/wantargs"
-  if ! cmp -s "$tmp/wantargs" "$log/args"; then
-    fail "smartctl's arguments differ (want, got):"
-    diff "$tmp/wantargs" "$log/args" | sed 's/^/  /'
-  fi
+  same "$tmp/wantargs" "$log/args" "smartctl's arguments differ"
   [ "$(cat "$log/argc")" = "$#" ] || fail "smartctl got $(cat "$log/argc") arguments, want $#"
 }
 

@@ -13,17 +13,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
 ex=$top/examples
 data=$here/data
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-bin=$tmp/bin
-mkdir "$bin" "$tmp/t"
-cp "$here/standin/smartctl" "$bin/smartctl"
+. "$here/lib.sh"
+mkdir "$tmp/t"
 ln -s "$tolvane" "$bin/tolvane"
-PATH=$bin:$PATH
 TMPDIR=$tmp/t
-export PATH TMPDIR
-
-timeout=$(command -v timeout)
+export TMPDIR
 
 # nosmartctl DIR: DIR holds the tools the examples use, tolvane among them,
 # but no smartctl, wherever the system keeps its own.
@@ -35,34 +29,17 @@ nosmartctl() {
   ln -s "$tolvane" "$1/tolvane"
 }
 
-failed=0
-fail() {
-  echo "FAIL: $name: $*"
-  failed=1
-}
-
 # run CMD ARG...: runs an example, bounded in time, keeping what it printed.
 run() {
   "$timeout" 20 "$@" >"$tmp/out" 2>"$tmp/err"
   rc=$?
 }
 
-# report TEXT: the stand-in's report, from printf's format TEXT.
-report() {
-  # shellcheck disable=SC2059
-  printf "$1" >"$tmp/report"
-  STANDIN_REPORT=$tmp/report
-  export STANDIN_REPORT
-}
-
 # expect FILE TEXT: FILE holds the lines of TEXT, a printf format.
 expect() {
   # shellcheck disable=SC2059
   printf "$2" >"$tmp/want"
-  if ! cmp -s "$tmp/want" "$1"; then
-    fail "$3: $(basename "$1") differs (want, got):"
-    diff "$tmp/want" "$1" | sed 's/^/  /'
-  fi
+  same "$tmp/want" "$1" "$3: $(basename "$1") differs"
 }
 
 expect_rc() {
@@ -144,10 +121,7 @@ case_cron() {
     sed 's|^|/dev/sda |' "$data/nvme0-after-io.out"
   done >"$tmp/want"
   sed "s/$stamp//" "$tmp/log" >"$tmp/got"
-  cmp -s "$tmp/want" "$tmp/got" || {
-    fail "log differs (want, got):"
-    diff "$tmp/want" "$tmp/got" | sed 's/^/  /'
-  }
+  same "$tmp/want" "$tmp/got" "log differs"
 
   # A device without a health section is not logged, and cron hears of it.
   STANDIN_REPORT=$data/nvme1-missing.txt run "$ex/cron-tolvane" /dev/nvme1

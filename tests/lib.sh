@@ -1,0 +1,37 @@
+# Shared by the command-line test scripts, which source it after setting
+# name (the case) and here (their folder): a temporary folder, removed at
+# exit, with the stand-in smartctl first on PATH, and the helpers that check.
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+bin=$tmp/bin
+mkdir "$bin"
+cp "$here/standin/smartctl" "$bin/smartctl"
+PATH=$bin:$PATH
+export PATH
+
+# Resolved now, for the cases that run with a PATH of their own.
+timeout=$(command -v timeout)
+
+failed=0
+fail() {
+  echo "FAIL: $name: $*"
+  failed=1
+}
+
+# report TEXT: the stand-in's report, from printf's format TEXT.
+report() {
+  # shellcheck disable=SC2059
+  printf "$1" >"$tmp/report"
+  STANDIN_REPORT=$tmp/report
+  export STANDIN_REPORT
+}
+
+# same WANT GOT WHAT: fails with WHAT and the difference unless the files
+# WANT and GOT hold the same bytes.
+same() {
+  if ! cmp -s "$1" "$2"; then
+    fail "$3 (want, got):"
+    diff "$1" "$2" | sed 's/^/  /'
+  fi
+}

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "randrep.h"
 #include "ref.h"
 
 namespace {
@@ -166,65 +167,10 @@ std::string refconv(const std::string &report) {
   return out;
 }
 
-// A report made of pieces that real reports and broken ones hold.
-std::string randreport(std::mt19937 &rng) {
-  static const char *const pieces[] = {
-      "SMART/Health Information (NVMe Log 0x02)",
-      "SMART/Health Information",
-      "SMART/Health Info",
-      " SMART/Health Information",
-      "Data Units Read",
-      "Warning  Comp. Temperature Time",
-      "a.b",
-      ":",
-      ":",
-      ":",
-      "    ",
-      " ",
-      "\t",
-      "\r",
-      "0x",
-      "0X",
-      "1,229",
-      "12,345,678",
-      "4096",
-      "9223372036854775807",
-      "99999999999999999999",
-      "2147483648",
-      "1.600.321",
-      "[629 MB]",
-      " Celsius",
-      "%",
-      "-5",
-      "ffff",
-      ",",
-      "",
-  };
-  std::uniform_int_distribution<int> npieces(0, 6), nlines(0, 30);
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
-  std::uniform_int_distribution<int> pct(0, 99);
-  std::string r;
-  if (pct(rng) < 80)
-    r += "smartctl 7.3\n\nSMART/Health Information (NVMe Log 0x02)\n";
-  for (int l = nlines(rng); l > 0; l--) {
-    int k = npieces(rng);
-    for (int p = 0; p < k; p++)
-      r += pieces[pick(rng)];
-    int odd = pct(rng);
-    if (odd < 3)
-      r += std::string(static_cast<std::size_t>(pct(rng)) * 40, 'n');
-    else if (odd < 5)
-      r += '\0';
-    if (pct(rng) < 97)
-      r += '\n';
-  }
-  return r;
-}
-
 TEST(convert, random) {
   std::mt19937 rng(7);
   for (int i = 0; i < 20000; i++) {
-    std::string report = randreport(rng);
+    std::string report = randreport(rng, 30);
     ASSERT_EQ(rows(report), refconv(report)) << "report:\n" << report;
   }
 }

@@ -3,7 +3,7 @@
 # put first on PATH, and checks its standard output, standard error and exit
 # status exactly.
 #
-# usage: cli.sh TOLVANE NOARGV VERSION CASE
+# usage: cli.sh TOLVANE NOARGV RANDREP VERSION CASE
 #
 # With TOLVANE_MEMCHECK set to valgrind's path, every run of tolvane is made
 # under valgrind's memcheck, and a memory error or leak fails the case.
@@ -11,8 +11,9 @@ set -u
 
 tolvane=$1
 noargv=$2
-version=$3
-name=$4
+randrep=$3
+version=$4
+name=$5
 
 here=$(cd "$(dirname "$0")" && pwd)
 data=$here/data
@@ -291,6 +292,24 @@ case_resources() {
   expect_out "$hdr\n"
   expect_err 'tolvane: pipe: Too many open files\n'
   expect_rc 1
+}
+
+# Random reports, every tenth a large one, each with the table that a
+# reading written apart from the program gives; far fewer under memcheck,
+# where each run takes a second.
+case_random() {
+  n=300
+  [ -z "$memlog" ] || n=20
+  mkdir "$tmp/rand"
+  "$randrep" 1 "$n" "$tmp/rand" || fail "randrep failed"
+  i=0
+  while [ "$i" -lt "$n" ]; do
+    STANDIN_REPORT=$tmp/rand/$i.txt run /dev/nvme0
+    same "$tmp/rand/$i.out" "$tmp/out" "report $tmp/rand/$i.txt"
+    expect_rc 0
+    [ "$failed" -eq 0 ] || break
+    i=$((i + 1))
+  done
 }
 
 "case_$name"

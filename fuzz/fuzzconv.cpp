@@ -78,40 +78,6 @@ bool isnum(std::string_view s) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The value divided by ten, one step at a time, until it is at most 100, as
-// printf prints it and as its integer part; also the divisions made.
-struct scale {
-  std::string value, worst;
-  int ex;
-};
-
-scale scaled(std::int64_t val) {
-  auto v = static_cast<double>(val);
-  int ex = 0;
-  while (v > 100.0) {
-    v /= 10.0;
-    ex++;
-  }
-  char b[32];
-  std::snprintf(b, sizeof b, "%.2f", v);
-  return {b, std::to_string(static_cast<long long>(v)), ex};
-}
-
-std::string suffix(int ex) {
-  switch (ex) {
-  case 0:
-    return "";
-  case 1:
-    return "_(/10)";
-  case 2:
-    return "_(/100)";
-  case 3:
-    return "_(/1000)";
-  default:
-    return "_(/1e" + std::to_string(ex) + ")";
-  }
-}
-
 void checkrows(std::string_view report, std::string_view out) {
   std::vector<ref::attr> want = ref::attrs(report);
   std::vector<std::string_view> lines = ref::lines(report);
@@ -166,10 +132,11 @@ void checkrows(std::string_view report, std::string_view out) {
     need(raw == std::to_string(want[i].val),
          "RAW_VALUE differs from the value");
 
-    scale sc = scaled(want[i].val);
-    need(value == sc.value, "VALUE differs from printf's");
-    need(worst == sc.worst, "WORST is not the integer part");
-    need(col[1] == want[i].name + suffix(sc.ex), "ATTRIBUTE_NAME");
+    // The name with its scale suffix, VALUE and WORST as printf makes them
+    // after the value's own divisions: the whole row, as the reading gives.
+    need(std::string(row) + "\n" == ref::row(static_cast<std::int64_t>(i + 1),
+                                             want[i].name, want[i].val),
+         "row differs from printf's row for the attribute read");
     need(want[i].name.size() <= 255, "name longer than 255 bytes");
   }
 }

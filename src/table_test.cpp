@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "randrep.h"
 #include "ref.h"
 
 namespace {
@@ -169,13 +170,8 @@ TEST(fmtrowws, makesname) {
   std::mt19937_64 rng(7);
   const char alpha[] = " .a_\tZ:9";
   for (std::size_t len = 0; len <= 255; len++) {
-    std::string src;
-    for (std::size_t i = 0; i < len; i++)
-      src += alpha[rng() % (sizeof alpha - 1)];
-    std::string name = src;
-    for (char &c : name)
-      if (c == ' ' || c == '.')
-        c = '_';
+    std::string src = randtext(rng, len, alpha);
+    std::string name = ref::unders(src);
     auto val = static_cast<std::int64_t>(rng() >> (1 + rng() % 63));
     char buf[krowmax];
     std::size_t n = fmtrowws(buf, 1, src.data(), src.size(), val);

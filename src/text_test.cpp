@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "randrep.h"
+#include "ref.h"
+
 namespace {
 
 // Every line getline2 returns for input, read whole, or in pieces of at
@@ -157,13 +160,8 @@ TEST(replacewsn, lengths) {
   std::mt19937_64 rng(11);
   const char alpha[] = " .a_\tZ:";
   for (std::size_t n = 0; n <= 255; n++) {
-    std::string src;
-    for (std::size_t i = 0; i < n; i++)
-      src += alpha[rng() % (sizeof alpha - 1)];
-    std::string want = src;
-    for (char &c : want)
-      if (c == ' ' || c == '.')
-        c = '_';
+    std::string src = randtext(rng, n, alpha);
+    std::string want = ref::unders(src);
     EXPECT_EQ(std::string(replacewsn(src.data(), n)), want);
     char dst[300];
     std::memset(dst, '#', sizeof dst);

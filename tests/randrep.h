@@ -7,6 +7,15 @@
 #include <random>
 #include <string>
 
+// n bytes drawn from alpha, which ends in a NUL that is never drawn.
+template <class rng_t, std::size_t k>
+std::string randtext(rng_t &rng, std::size_t n, const char (&alpha)[k]) {
+  std::string s;
+  for (std::size_t i = 0; i < n; i++)
+    s += alpha[rng() % (k - 1)];
+  return s;
+}
+
 // A report of up to maxlines lines after its marker. A blank line, which
 // ends the section, comes every few lines; without blanks the section runs
 // to the report's end, so that a large report is read through.

@@ -73,13 +73,17 @@ inline std::int64_t num(std::string_view s) {
                                               : static_cast<std::int64_t>(v);
 }
 
+// s with its spaces and dots made underscores, as a name is made.
+inline std::string unders(std::string s) {
+  std::replace_if(
+      s.begin(), s.end(), [](char c) { return c == ' ' || c == '.'; }, '_');
+  return s;
+}
+
 // The attribute name of a line: before the first colon, 255 bytes at most,
 // spaces and dots made underscores.
 inline std::string name(std::string_view line) {
-  std::string n(line.substr(0, line.find(':')).substr(0, 255));
-  std::replace_if(
-      n.begin(), n.end(), [](char c) { return c == ' ' || c == '.'; }, '_');
-  return n;
+  return unders(std::string(line.substr(0, line.find(':')).substr(0, 255)));
 }
 
 // A line's text as the reader gives it: up to the first NUL, without

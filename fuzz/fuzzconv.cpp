@@ -13,6 +13,7 @@
 
 #include "convert.h"
 #include "ref.h"
+#include "sink.h"
 #include "table.h"
 #include "text.h"
 
@@ -42,22 +43,17 @@ long piecerd(void *ctx, char *buf, std::size_t n) {
   return memread(&p->m, buf, want < n ? want : n);
 }
 
-std::string run(rdfn rd, void *ctx) {
-  lnrd r;
+// Converts with lines longer than lim shortened by the reader.
+std::string run(rdfn rd, void *ctx, std::size_t lim) {
+  static lnrd r;
+  static int fd = sinkopen();
+  need(fd >= 0, "memfd_create");
   lninit(&r, rd, ctx);
-  char *buf = nullptr;
-  std::size_t len = 0;
-  std::FILE *f = open_memstream(&buf, &len);
-  need(f != nullptr, "open_memstream");
-  puthdr(f);
-  cvres res = convert(&r, f);
-  need(std::fclose(f) == 0, "fclose");
-  need(res == cvok, "conversion of memory did not end well");
+  r.lim = lim;
+  cvres res = convert(&r, fd);
+  need(res == cvend || res == cveof, "conversion of memory did not end well");
   need(r.err == 0, "reader error on memory");
-  lnfree(&r);
-  std::string out(buf, len);
-  std::free(buf);
-  return out;
+  return khdr + sinktake(fd);
 }
 
 std::vector<std::string_view> split(std::string_view s, char sep) {
@@ -148,11 +144,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   std::string_view in(reinterpret_cast<const char *>(data), size);
 
   memsrc whole{in.data(), in.size()};
-  std::string out = run(memread, &whole);
+  std::string out = run(memread, &whole, klinemax);
   checkrows(in, out);
 
-  // How the bytes arrive must not change what is printed.
+  // How the bytes arrive must not change what is printed, nor must the
+  // shortening of lines longer than the reader's buffer.
   pieces p{{in.data(), in.size()}, size};
-  need(run(piecerd, &p) == out, "output depends on read sizes");
+  need(run(piecerd, &p, 1 + size % 509) == out,
+       "output depends on read sizes or on the buffer's size");
   return 0;
 }

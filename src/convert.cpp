@@ -3,18 +3,19 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fdio.h"
 #include "table.h"
 
 const char kmarker[] = "SMART/Health Information";
 
 namespace {
 
-// Rows gather here and go to the stream in large writes: one stdio call per
-// row would cost more than making the row.
+// Rows gather here and go out in large writes: one system call per row
+// would cost more than making the row.
 constexpr std::size_t kobuf = std::size_t{32} * 1024;
 
 struct outbuf {
-  std::FILE *f;
+  int fd;
   rdfn rd; // the input's own byte source
   void *ctx;
   std::size_t n;
@@ -23,8 +24,8 @@ struct outbuf {
 };
 
 bool flush(outbuf *o) {
-  if (o->n != 0 && o->err == 0 && std::fwrite(o->buf, 1, o->n, o->f) != o->n)
-    o->err = errno != 0 ? errno : EIO;
+  if (o->n != 0 && o->err == 0)
+    o->err = fdwrite(o->fd, o->buf, o->n);
   o->n = 0;
   return o->err == 0;
 }
@@ -57,7 +58,7 @@ cvres loop(lnrd *in, outbuf *o) {
     if (!insec)
       continue;
     if (ulen == 0)
-      return cvok;
+      return cvend;
     const void *colon = std::memchr(line, ':', ulen);
     if (colon == nullptr)
       continue;
@@ -71,14 +72,14 @@ cvres loop(lnrd *in, outbuf *o) {
       return cvwrite;
     o->n += fmtrowws(o->buf + o->n, ++nrows, line, namelen, val);
   }
-  return in->err != 0 ? cvread : cvok;
+  return in->err != 0 ? cvread : cveof;
 }
 
 } // namespace
 
-cvres convert(lnrd *in, std::FILE *out) {
+cvres convert(lnrd *in, int out) {
   outbuf o;
-  o.f = out;
+  o.fd = out;
   o.rd = in->rd;
   o.ctx = in->ctx;
   o.n = 0;

@@ -1,13 +1,12 @@
 // The conversion of a report's health section into table rows.
 #pragma once
 
-#include <cstdio>
-
 #include "text.h"
 
 // How a conversion ended.
 enum cvres {
-  cvok,    // the section, or the report, ended
+  cvend,   // the section ended at its empty line
+  cveof,   // the report ended first
   cvread,  // reading failed; in->err holds errno
   cvwrite, // writing to out failed; errno holds the reason
 };
@@ -15,7 +14,8 @@ enum cvres {
 // The line that opens the health section starts with this.
 extern const char kmarker[];
 
-// Converts every attribute line of in's health section into a row on out,
-// numbered from 1, and stops after the section. Prints no header. Rows go
-// out in blocks, and all rows made so far before in is read again.
-cvres convert(lnrd *in, std::FILE *out);
+// Converts every attribute line of in's health section into a row on the
+// file descriptor out, numbered from 1, and stops after the section. Prints
+// no header. Rows go out in blocks, and all rows made so far before in is
+// read again.
+cvres convert(lnrd *in, int out);

@@ -3,13 +3,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "randrep.h"
 #include "ref.h"
+#include "sink.h"
 
 namespace {
 
@@ -18,24 +21,23 @@ struct result {
   cvres res;
 };
 
-result conv(const std::string &report) {
+// Converts report with lines longer than lim shortened, as a reader with a
+// smaller buffer would shorten them.
+result conv(const std::string &report, std::size_t lim = klinemax) {
   memsrc m{report.data(), report.size()};
-  lnrd in;
+  static lnrd in;
   lninit(&in, memread, &m);
-  char *buf = nullptr;
-  std::size_t len = 0;
-  std::FILE *f = open_memstream(&buf, &len);
-  cvres res = convert(&in, f);
-  std::fclose(f);
-  lnfree(&in);
-  result r{std::string(buf, len), res};
-  std::free(buf);
+  in.lim = lim;
+  int fd = sinkopen();
+  cvres res = convert(&in, fd);
+  result r{sinktake(fd), res};
+  close(fd);
   return r;
 }
 
-std::string rows(const std::string &report) {
-  result r = conv(report);
-  EXPECT_EQ(r.res, cvok);
+std::string rows(const std::string &report, std::size_t lim = klinemax) {
+  result r = conv(report, lim);
+  EXPECT_TRUE(r.res == cvend || r.res == cveof) << r.res;
   return r.out;
 }
 
@@ -127,30 +129,56 @@ TEST(convert, readerror) {
     return -1;
   };
   int calls = 0;
-  lnrd in;
+  static lnrd in;
   lninit(&in, rd, &calls);
-  char *buf = nullptr;
-  std::size_t len = 0;
-  std::FILE *f = open_memstream(&buf, &len);
-  EXPECT_EQ(convert(&in, f), cvread);
+  int fd = sinkopen();
+  EXPECT_EQ(convert(&in, fd), cvread);
   EXPECT_EQ(in.err, EIO);
-  std::fclose(f);
-  EXPECT_EQ(std::string(buf, len), "1 a 0x0 1.00 1 0 - - - 1\n");
-  std::free(buf);
-  lnfree(&in);
+  EXPECT_EQ(sinktake(fd), "1 a 0x0 1.00 1 0 - - - 1\n");
+  close(fd);
 }
 
 TEST(convert, writeerror) {
   std::string report = mk + "a: 1\n";
   memsrc m{report.data(), report.size()};
-  lnrd in;
+  static lnrd in;
   lninit(&in, memread, &m);
-  std::FILE *f = std::fopen("/dev/full", "w");
-  ASSERT_NE(f, nullptr);
-  std::setvbuf(f, nullptr, _IONBF, 0);
-  EXPECT_EQ(convert(&in, f), cvwrite);
-  std::fclose(f);
-  lnfree(&in);
+  int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(convert(&in, fd), cvwrite);
+  EXPECT_EQ(errno, ENOSPC);
+  close(fd);
+}
+
+// The rows made so far are out before the input is read again: a monitor
+// reading the table sees each row while smartctl is still working.
+TEST(convert, nowait) {
+  struct src {
+    int out;
+    int calls;
+    std::string seen;
+  } s{sinkopen(), 0, ""};
+  rdfn rd = [](void *ctx, char *buf, std::size_t n) -> long {
+    auto *p = static_cast<src *>(ctx);
+    static const char first[] = "SMART/Health Information\na: 1\n";
+    switch (p->calls++) {
+    case 0:
+      if (n < sizeof first)
+        return -1;
+      std::memcpy(buf, first, sizeof first - 1);
+      return sizeof first - 1;
+    case 1:
+      p->seen = sinkpeek(p->out);
+      return 0;
+    default:
+      return 0;
+    }
+  };
+  static lnrd in;
+  lninit(&in, rd, &s);
+  EXPECT_EQ(convert(&in, s.out), cveof);
+  EXPECT_EQ(s.seen, "1 a 0x0 1.00 1 0 - - - 1\n");
+  close(s.out);
 }
 
 } // namespace
@@ -172,6 +200,46 @@ TEST(convert, random) {
   for (int i = 0; i < 20000; i++) {
     std::string report = randreport(rng, 30);
     ASSERT_EQ(rows(report), refconv(report)) << "report:\n" << report;
+  }
+}
+
+// A report whose lines are long runs of the bytes that a shortened line
+// must keep or may drop: blanks, zeros, commas, digits, colons, NULs.
+std::string longreport(std::mt19937 &rng) {
+  using namespace std::literals;
+  static const std::string_view runs[] = {" "sv,  "\t"sv,
+                                          "0"sv,  ","sv,
+                                          "9"sv,  "1"sv,
+                                          "n"sv,  ":"sv,
+                                          "0x"sv, "f"sv,
+                                          "x"sv,  "\0"sv,
+                                          "\r"sv, "SMART/Health Information"sv};
+  std::string r = "SMART/Health Information\n";
+  for (int l = static_cast<int>(rng() % 8); l > 0; l--) {
+    for (int k = static_cast<int>(rng() % 6); k > 0; k--) {
+      std::string_view run = runs[rng() % std::size(runs)];
+      for (std::size_t n = rng() % 4 == 0 ? rng() % 400 : 1; n > 0; n--)
+        r += run;
+    }
+    r += '\n';
+  }
+  return r;
+}
+
+// Lines longer than the reader's buffer read as they would whole: with a
+// buffer of a few bytes, nearly every line of a random report is one.
+TEST(convert, randomlong) {
+  std::mt19937 rng(8);
+  for (int i = 0; i < 20000; i++) {
+    std::string report = randreport(rng, 30);
+    std::size_t lim = 1 + rng() % 300;
+    ASSERT_EQ(rows(report, lim), refconv(report))
+        << "lim " << lim << ", report:\n"
+        << report;
+    report = longreport(rng);
+    ASSERT_EQ(rows(report, lim), refconv(report))
+        << "lim " << lim << ", report:\n"
+        << report;
   }
 }
 

@@ -5,19 +5,16 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 char descbuf[256];
 
 namespace {
 
-// A pipe holds 64 KiB; reading that much at once keeps the system calls few.
-constexpr std::size_t kchunk = std::size_t{64} * 1024;
-
-// Makes room for more input after r->end, keeping a byte spare for a
-// terminator. The unread bytes move to the front first; the buffer grows only
-// when a line leaves too little room beside it.
-bool lnroom(lnrd *r) {
+// Moves the unread bytes to the front of the buffer, then reads more input
+// after them; returns false at the end or on failure.
+bool lnfill(lnrd *r) {
+  if (r->eof)
+    return false;
   if (r->pos > 0) {
     std::memmove(r->buf, r->buf + r->pos, r->end - r->pos);
     r->end -= r->pos;
@@ -25,24 +22,7 @@ bool lnroom(lnrd *r) {
       r->nul -= r->pos;
     r->pos = 0;
   }
-  if (r->cap > r->end + kchunk / 4)
-    return true;
-  std::size_t ncap = r->cap != 0 ? r->cap * 2 : kchunk + 1;
-  char *nbuf = static_cast<char *>(std::realloc(r->buf, ncap));
-  if (nbuf == nullptr) {
-    r->err = ENOMEM;
-    return false;
-  }
-  r->buf = nbuf;
-  r->cap = ncap;
-  return true;
-}
-
-// Reads more input after r->end; returns false at the end or on failure.
-bool lnfill(lnrd *r) {
-  if (r->eof || !lnroom(r))
-    return false;
-  long n = r->rd(r->ctx, r->buf + r->end, r->cap - r->end - 1);
+  long n = r->rd(r->ctx, r->buf + r->end, r->lim - r->end);
   if (n > 0) {
     // One search of each chunk for a NUL spares one of every line.
     if (r->nul == knonul) {
@@ -61,54 +41,236 @@ bool lnfill(lnrd *r) {
   return false;
 }
 
-// Ends the line of len bytes at r->buf + r->pos where its text ends: at its
-// first NUL, if any, and before its trailing spaces. The byte at len is the
-// newline's place or the spare byte. Then looks for the next NUL past the
-// line, if this line held the one found.
-long lntrim(lnrd *r, std::size_t len, std::size_t next) {
-  char *s = r->buf + r->pos;
-  if (r->nul < r->pos + len) {
-    len = r->nul - r->pos;
-    const void *z = next < r->end
-                        ? std::memchr(r->buf + next, '\0', r->end - next)
-                        : nullptr;
-    r->nul =
-        z != nullptr
-            ? static_cast<std::size_t>(static_cast<const char *>(z) - r->buf)
-            : knonul;
-  }
+// Finds the first NUL at or after from, once the line that held the one
+// found is done with.
+void lnnextnul(lnrd *r, std::size_t from) {
+  const void *z =
+      from < r->end ? std::memchr(r->buf + from, '\0', r->end - from) : nullptr;
+  r->nul = z != nullptr
+               ? static_cast<std::size_t>(static_cast<const char *>(z) - r->buf)
+               : knonul;
+}
+
+// Ends the line of len bytes at s where its text ends: at its first NUL, if
+// any, and before its trailing spaces. s[len] is the newline's place or a
+// spare byte.
+long lntrim(char *s, std::size_t len) {
   s[len] = '\0';
   while (len > 0 && s[len - 1] == ' ')
     s[--len] = '\0';
-  r->pos = next;
   return static_cast<long>(len);
+}
+
+// Where a long line's last byte stood: in the name, in the blanks after the
+// first colon, on a first '0' that may open "0x", among the leading zeros
+// of a decimal or a hexadecimal number, among its significant digits, or
+// past everything that matters.
+enum : unsigned char { sname, sblank, szero, sdec0, sdec, shex0, shex, sdone };
+
+// The most significant digits that can matter: one more than INT64_MAX has
+// saturates the number as any more would.
+constexpr unsigned char kdecsig = 20;
+constexpr unsigned char khexsig = 17;
+
+bool ishex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+         (c >= 'A' && c <= 'F');
+}
+
+// Moves l past byte c; returns whether c can change what the line reads as
+// once the first kkeep bytes are kept anyway. Past those, at most 23 bytes
+// are: a non-blank, the colon, "0x" and 20 significant digits at most.
+bool lnstep(lnlong *l, char c) {
+  switch (l->st) {
+  case sname:
+    if (c == ':') {
+      l->st = sblank;
+      return true;
+    }
+    if (c == '\0') {
+      l->st = sdone;
+      return false;
+    }
+    if (c != ' ' && l->blank) {
+      l->blank = false;
+      return true;
+    }
+    return false;
+  case sblank:
+    if (c == ' ' || c == '\t')
+      return false;
+    if (c == '0') {
+      l->st = szero;
+      return true;
+    }
+    l->st = sdec0;
+    return lnstep(l, c);
+  case szero:
+    if (c == 'x') {
+      l->st = shex0;
+      return true;
+    }
+    l->st = sdec0;
+    return lnstep(l, c);
+  case sdec0:
+    if (c == '0' || c == ',')
+      return false;
+    if (c < '1' || c > '9')
+      break;
+    l->st = sdec;
+    l->sig = 1;
+    return true;
+  case sdec:
+    if (c == ',')
+      return false;
+    if (c < '0' || c > '9')
+      break;
+    if (l->sig == kdecsig)
+      return false;
+    l->sig++;
+    return true;
+  case shex0:
+    if (c == '0')
+      return false;
+    if (!ishex(c))
+      break;
+    l->st = shex;
+    l->sig = 1;
+    return true;
+  case shex:
+    if (!ishex(c))
+      break;
+    if (l->sig == khexsig)
+      return false;
+    l->sig++;
+    return true;
+  default:
+    return false;
+  }
+  l->st = sdone;
+  return false;
+}
+
+// The end of the run at p of bytes that lnstep would drop in l's state
+// without a change of state: past the kept start, most of a long line is
+// one such run, and it is skipped whole. nul is the first NUL at or after p,
+// or null.
+const char *lnskip(const lnlong *l, const char *p, const char *e,
+                   const char *nul) {
+  switch (l->st) {
+  case sname:
+    if (l->blank) {
+      while (p < e && *p == ' ')
+        p++;
+      return p;
+    } else {
+      const char *lim = nul != nullptr && nul < e ? nul : e;
+      const void *c = std::memchr(p, ':', static_cast<std::size_t>(lim - p));
+      return c != nullptr ? static_cast<const char *>(c) : lim;
+    }
+  case sblank:
+    return skipws(p, e);
+  case sdec0:
+    while (p < e && (*p == '0' || *p == ','))
+      p++;
+    return p;
+  case sdone:
+    return e;
+  default:
+    return p;
+  }
+}
+
+// Passes the bytes [p, e) of a long line through l, keeping what matters.
+void lnkeep(lnlong *l, const char *p, const char *e, const char *nul) {
+  while (p < e) {
+    if (l->seen >= kkeep) {
+      const char *q = lnskip(l, p, e, nul);
+      l->seen += static_cast<std::uint64_t>(q - p);
+      p = q;
+      if (p == e)
+        return;
+    }
+    char c = *p++;
+    bool keep = lnstep(l, c);
+    if (l->seen++ < kkeep || keep)
+      l->buf[l->n++] = c;
+  }
+}
+
+// Reads the rest of a line that fills the whole buffer, keeping only what
+// can matter of it, and returns what was kept as the line.
+long lnlongline(lnrd *r, char **line) {
+  lnlong *l = &r->lng;
+  l->n = 0;
+  l->seen = 0;
+  l->st = sname;
+  l->sig = 0;
+  l->blank = true;
+  for (;;) {
+    const char *b = r->buf + r->pos;
+    const char *e = r->buf + r->end;
+    const void *nl = std::memchr(b, '\n', r->end - r->pos);
+    const char *stop = nl != nullptr ? static_cast<const char *>(nl) : e;
+    lnkeep(l, b, stop, r->nul != knonul ? r->buf + r->nul : nullptr);
+    if (nl != nullptr) {
+      r->pos = static_cast<std::size_t>(stop - r->buf) + 1;
+      if (r->nul != knonul && r->nul < r->pos)
+        lnnextnul(r, r->pos);
+      break;
+    }
+    r->pos = r->end;
+    r->nul = knonul;
+    if (!lnfill(r)) {
+      if (r->err != 0)
+        return -1;
+      break;
+    }
+  }
+  const void *z = std::memchr(l->buf, '\0', l->n);
+  *line = l->buf;
+  return lntrim(l->buf, z != nullptr
+                            ? static_cast<std::size_t>(
+                                  static_cast<const char *>(z) - l->buf)
+                            : l->n);
+}
+
+// Hands out the line of len bytes at pos, next starting at next.
+long lnshort(lnrd *r, char **line, std::size_t len, std::size_t next) {
+  char *s = r->buf + r->pos;
+  if (r->nul < r->pos + len) {
+    len = r->nul - r->pos;
+    lnnextnul(r, next);
+  }
+  r->pos = next;
+  *line = s;
+  return lntrim(s, len);
 }
 
 } // namespace
 
 void lninit(lnrd *r, rdfn rd, void *ctx) {
-  *r = lnrd{rd, ctx, nullptr, 0, 0, 0, knonul, 0, false};
-}
-
-void lnfree(lnrd *r) {
-  std::free(r->buf);
-  r->buf = nullptr;
-  r->cap = r->pos = r->end = 0;
+  // The buffer is left as it is: only what is read into it is ever looked at.
+  r->rd = rd;
+  r->ctx = ctx;
+  r->pos = r->end = 0;
   r->nul = knonul;
+  r->err = 0;
+  r->eof = false;
+  r->lim = klinemax;
 }
 
 long getline2(lnrd *r, char **line) {
   std::size_t scan = r->pos;
   for (;;) {
-    const void *nl = r->buf != nullptr
-                         ? std::memchr(r->buf + scan, '\n', r->end - scan)
-                         : nullptr;
+    const void *nl = std::memchr(r->buf + scan, '\n', r->end - scan);
     if (nl != nullptr) {
-      char *s = r->buf + r->pos;
-      auto len = static_cast<std::size_t>(static_cast<const char *>(nl) - s);
-      *line = s;
-      return lntrim(r, len, r->pos + len + 1);
+      auto len = static_cast<std::size_t>(static_cast<const char *>(nl) -
+                                          (r->buf + r->pos));
+      return lnshort(r, line, len, r->pos + len + 1);
     }
+    if (r->pos == 0 && r->end >= r->lim)
+      return lnlongline(r, line);
     std::size_t seen = r->end - r->pos;
     if (!lnfill(r))
       break;
@@ -116,17 +278,7 @@ long getline2(lnrd *r, char **line) {
   }
   if (r->err != 0 || r->pos == r->end)
     return -1;
-  *line = r->buf + r->pos;
-  return lntrim(r, r->end - r->pos, r->end);
-}
-
-long fdread(void *ctx, char *buf, std::size_t n) {
-  int fd = *static_cast<int *>(ctx);
-  for (;;) {
-    ssize_t got = read(fd, buf, n);
-    if (got >= 0 || errno != EINTR)
-      return static_cast<long>(got);
-  }
+  return lnshort(r, line, r->end - r->pos, r->end);
 }
 
 long memread(void *ctx, char *buf, std::size_t n) {

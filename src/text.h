@@ -11,34 +11,54 @@ using rdfn = long (*)(void *ctx, char *buf, std::size_t n);
 // The nul of an lnrd whose unread bytes hold no NUL.
 constexpr std::size_t knonul = static_cast<std::size_t>(-1);
 
-// A line reader: a growing buffer over a byte source. Memory grows only with
-// the longest line; release it with lnfree.
+// The bytes a line reader holds: a line that fits in them, newline and all,
+// is handed out as it is.
+constexpr std::size_t klinemax = std::size_t{128} * 1024;
+
+// The bytes of a line too long for its reader that can change what the line
+// reads as: its first kkeep bytes (the section marker and the name), then
+// its first colon and the number after it with the number's leading zeros,
+// padding and commas left out, and one byte that shows a blank start is not
+// blank.
+constexpr std::size_t kkeep = 256;
+constexpr std::size_t kkeepmax = kkeep + 24;
+
+// What has been kept of a line too long for its reader.
+struct lnlong {
+  char buf[kkeepmax + 1];
+  std::size_t n;      // bytes kept at buf
+  std::uint64_t seen; // bytes of the line looked at
+  unsigned char st;   // where in the line the last byte stood
+  unsigned char sig;  // significant digits kept
+  bool blank;         // the line holds only spaces so far
+};
+
+// A line reader over a byte source, in constant memory whatever the lines.
 struct lnrd {
   rdfn rd;
   void *ctx;
-  char *buf;
-  std::size_t cap; // bytes allocated at buf
   std::size_t pos; // first byte not yet returned
   std::size_t end; // one past the last byte read
   std::size_t nul; // the first NUL byte at or after pos, or knonul
   int err;         // errno of the failure that ended the input, or 0
   bool eof;
+  std::size_t lim; // the bytes of buf in use, <= klinemax
+  lnlong lng;
+  char buf[klinemax + 1]; // a spare byte for a terminator
 };
 
-// Sets up r to read lines from rd with ctx. Allocates nothing yet.
+// Sets up r to read lines from rd with ctx, lim klinemax.
 void lninit(lnrd *r, rdfn rd, void *ctx);
 
-// Releases the buffer of r.
-void lnfree(lnrd *r);
-
-// Reads the next line of r, whatever its length, and trims it: one newline,
-// then trailing spaces; a NUL byte ends the line's text. Sets *line to the
-// text, NUL-terminated, valid until the next call, and returns its length.
+// Reads the next line of r and trims it: one newline, then trailing spaces;
+// a NUL byte ends the line's text. Sets *line to the text, NUL-terminated,
+// valid until the next call, and returns its length. A line that fits in
+// r->lim bytes with its newline comes back as it is; a longer one comes
+// back shortened to
+// the bytes that kkeep names, so that it opens the section, ends it, holds
+// a colon, and gives the name and the number just as the whole line would.
 // Returns -1 at the end of input, and also on failure with r->err set.
 long getline2(lnrd *r, char **line);
-
-// A byte source over the file descriptor *(int *)ctx; retries on EINTR.
-long fdread(void *ctx, char *buf, std::size_t n);
 
 // A byte source over memory; ctx is a memsrc, consumed as it is read.
 struct memsrc {

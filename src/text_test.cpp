@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ namespace {
 // Every line getline2 returns for input, read whole, or in pieces of at
 // most step bytes to show that a line's text does not depend on how it
 // arrives.
-std::vector<std::string> lines(const std::string &input, std::size_t step = 0) {
+std::vector<std::string> lines(const std::string &input, std::size_t step = 0,
+                               std::size_t lim = klinemax) {
   struct src {
     memsrc m;
     std::size_t step;
@@ -26,8 +28,9 @@ std::vector<std::string> lines(const std::string &input, std::size_t step = 0) {
     auto *p = static_cast<src *>(ctx);
     return memread(&p->m, buf, p->step != 0 && n > p->step ? p->step : n);
   };
-  lnrd r;
+  static lnrd r;
   lninit(&r, rd, &s);
+  r.lim = lim;
   std::vector<std::string> out;
   char *line;
   for (long n; (n = getline2(&r, &line)) >= 0;) {
@@ -35,7 +38,6 @@ std::vector<std::string> lines(const std::string &input, std::size_t step = 0) {
     out.emplace_back(line, static_cast<std::size_t>(n));
   }
   EXPECT_EQ(r.err, 0);
-  lnfree(&r);
   return out;
 }
 
@@ -69,10 +71,11 @@ TEST(getline2, trims) {
   }
 }
 
-// A long line stays one line, whatever its length against the buffer.
+// A line stays one line, whole while it fits in the buffer with its
+// newline, whatever its length against the reads.
 TEST(getline2, longlines) {
-  for (std::size_t len :
-       {997u, 998u, 999u, 1000u, 65535u, 65536u, 65537u, 70000u, 200000u}) {
+  for (std::size_t len : std::initializer_list<std::size_t>{
+           997, 998, 999, 1000, 65535, 65536, 65537, 70000, klinemax - 4}) {
     std::string big(len, 'x');
     big[len / 2] = ':';
     strs want = {big, "after"};
@@ -80,6 +83,64 @@ TEST(getline2, longlines) {
     EXPECT_EQ(lines(big + "\nafter\n", 4093), want) << len;
     EXPECT_EQ(lines(big + "   \nafter"), want) << len;
   }
+}
+
+// What a line reads as: whether it opens the section or ends it, whether
+// it holds a colon, and the name and the number it gives.
+std::string reads(std::string_view line) {
+  std::string_view t = ref::text(line);
+  std::size_t colon = t.find(':');
+  std::string r = t.starts_with("SMART/Health Information") ? "marker " : "";
+  if (t.empty())
+    return r + "empty";
+  if (colon == std::string_view::npos)
+    return r + "no colon";
+  return r + ref::name(t) + " = " +
+         std::to_string(ref::num(t.substr(colon + 1)));
+}
+
+// A line longer than the buffer comes back shortened, reading as the whole
+// line reads, wherever what matters in it falls against the kept start.
+TEST(getline2, shortened) {
+  const std::string n300(300, 'n'), blanks(1000, ' '), zeros(1000, '0');
+  const std::string cases[] = {
+      n300 + ": 5",
+      n300 + ":" + blanks + zeros + "42 units",
+      n300 + ":\t" + blanks + "0x" + zeros + "1f",
+      n300 + ": 0" + zeros + "x1f",
+      n300 + ": 00x1f",
+      n300 + ": 0x" + std::string(30, 'f'),
+      n300 + ": " + std::string(30, '9'),
+      n300 + ": 1" + std::string(500, ',') + "2",
+      n300 + ": -5",
+      n300 + ": 12.5",
+      n300 + std::string(1, '\0') + ": 5",
+      n300 + ": 12" + std::string(1, '\0') + "34",
+      std::string(250, 'n') + ":" + std::string(40, '1'),
+      std::string(250, 'n') + ": 1" + std::string(40, '0'),
+      std::string(254, 'n') + ": 0x1",
+      std::string(255, 'n') + ":0x1",
+      std::string(256, 'n') + ":1",
+      blanks,
+      blanks + "x",
+      blanks + "\r",
+      blanks + ": 5",
+      blanks + std::string(1, '\0') + "x: 5",
+      std::string(1, '\0') + blanks + "x: 5",
+      "SMART/Health Information" + blanks + ": 7",
+      "A:" + blanks + zeros,
+      "A:" + blanks,
+  };
+  for (const std::string &c : cases)
+    for (std::size_t lim : {1, 7, 256, 300, 4096}) {
+      strs got = lines(c + "\nafter\n", 0, lim);
+      ASSERT_EQ(got.size(), 2u) << c;
+      EXPECT_EQ(reads(got[0]), reads(c)) << "lim " << lim << ": " << c;
+      if (c.size() >= lim) {
+        EXPECT_LE(got[0].size(), kkeepmax) << c;
+      }
+      EXPECT_EQ(got[1], "after");
+    }
 }
 
 TEST(getline2, readerror) {
@@ -95,7 +156,7 @@ TEST(getline2, readerror) {
     return -1;
   };
   int calls = 0;
-  lnrd r;
+  static lnrd r;
   lninit(&r, rd, &calls);
   char *line;
   EXPECT_EQ(getline2(&r, &line), 1);
@@ -103,7 +164,6 @@ TEST(getline2, readerror) {
   EXPECT_EQ(getline2(&r, &line), -1);
   EXPECT_EQ(r.err, EIO);
   EXPECT_EQ(getline2(&r, &line), -1);
-  lnfree(&r);
 }
 
 // A NUL ends its line's text wherever the reads cut the input, and lines
@@ -121,6 +181,8 @@ TEST(getline2, nuls) {
       {big + "\nafter\n", {std::string(69000, 'x'), "after"}},
       {std::string(100000, 'y') + std::string("\nz \0\n", 5),
        {std::string(100000, 'y'), "z"}},
+      {std::string(klinemax + 10, 'y') + std::string("\0\nz\0\n", 5),
+       {std::string(kkeep, 'y'), "z"}},
   };
   for (const auto &c : cases)
     for (std::size_t step : {0u, 1u, 3u, 4093u})

@@ -294,6 +294,178 @@ case_resources() {
   expect_rc 1
 }
 
+# A smartctl that dies of a signal before its section has ended cut the
+# report short: the rows read so far go out, then the failure is told.
+case_killed() {
+  ulimit -c 0
+  report "${mk}A: 1\nB: 2\n"
+  for s in KILL:9 SEGV:11 TERM:15 ABRT:6; do
+    STANDIN_MODE=die STANDIN_SIG=${s%:*} run /dev/nvme0
+    expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n2 B 0x0 2.00 2 0 - - - 2\n"
+    expect_err "tolvane: smartctl: killed by signal ${s#*:}\n"
+    expect_rc 1
+  done
+  # A report without a section at all is cut short too.
+  report 'smartctl 7.3\n'
+  STANDIN_MODE=die STANDIN_SIG=KILL run /dev/nvme0
+  expect_out "$hdr\n"
+  expect_err 'tolvane: smartctl: killed by signal 9\n'
+  expect_rc 1
+  # With SIGCHLD ignored by whoever started tolvane, the death still shows.
+  report "${mk}A: 1\n"
+  STANDIN_MODE=die STANDIN_SIG=KILL "$timeout" 20 env --ignore-signal=CHLD \
+    "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+  expect_err 'tolvane: smartctl: killed by signal 9\n'
+  expect_rc 1
+  # Once the section has ended at its empty line, the table is whole,
+  # whatever becomes of smartctl; so is it when smartctl dies of the pipe.
+  report "${mk}A: 1\n\nB: 2\n"
+  STANDIN_MODE=die STANDIN_SIG=KILL run /dev/nvme0
+  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+  expect_err ''
+  expect_rc 0
+  report "${mk}A: 1\n"
+  STANDIN_MODE=die STANDIN_SIG=PIPE run /dev/nvme0
+  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+  expect_err ''
+  expect_rc 0
+}
+
+# A device that smartctl would take for an option is refused before
+# anything runs.
+case_option() {
+  report "${mk}A: 1\n"
+  for dev in -B/etc/shadow --scan-open -d - --ata; do
+    run "$dev"
+    expect_out ''
+    expect_err 'usage: tolvane DEVICE\n'
+    expect_rc 2
+    [ ! -e "$log/args" ] || fail "smartctl ran for $dev"
+  done
+  run --scan-open /dev/nvme0
+  expect_args -A /dev/nvme0
+  expect_rc 0
+}
+
+# started ENVARG...: starts tolvane in the background, through env with
+# ENVARG..., on a smartctl that hangs after the report, and waits until the
+# stand-in runs and the row has arrived. Sets tpid and spid.
+started() {
+  rm -f "$log/pid"
+  report "${mk}A: 1\n"
+  STANDIN_MODE=hang env "$@" "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
+  tpid=$!
+  i=0
+  until [ -s "$log/pid" ] && [ "$(wc -l <"$tmp/out")" -ge 2 ]; do
+    i=$((i + 1))
+    if [ $i -gt 200 ]; then
+      fail "smartctl or the row did not show within 20 s"
+      break
+    fi
+    sleep 0.1
+  done
+  spid=$(cat "$log/pid" 2>/dev/null)
+  # The row went out while smartctl was still at work.
+  printf '%s\n1 A 0x0 1.00 1 0 - - - 1\n' "$hdr" >"$tmp/want"
+  same "$tmp/want" "$tmp/out" "the row was held back"
+}
+
+# gone PID: PID ended, or fails.
+gone() {
+  if kill -0 "$1" 2>/dev/null; then
+    fail "smartctl ($1) is still running"
+    kill -KILL "$1"
+  fi
+}
+
+# A signal that stops tolvane stops smartctl too, and then tolvane dies of
+# it; one that was ignored at the start stays ignored.
+case_signals() {
+  tolvane=$bare
+  for s in TERM:15 HUP:1 INT:2; do
+    # A shell starts background jobs with SIGINT ignored; env undoes it.
+    started --default-signal="${s%:*}"
+    kill -s "${s%:*}" "$tpid"
+    wait "$tpid"
+    rc=$?
+    expect_rc $((128 + ${s#*:}))
+    gone "$spid"
+  done
+  started --ignore-signal=TERM
+  kill -s TERM "$tpid"
+  sleep 0.5
+  kill -0 "$spid" 2>/dev/null || fail "smartctl got the ignored SIGTERM"
+  kill -s KILL "$spid"
+  wait "$tpid"
+  rc=$?
+  expect_err 'tolvane: smartctl: killed by signal 9\n'
+  expect_rc 1
+}
+
+# Memory stays bounded whatever the length of a line, and every line still
+# counts in full. The lines are streamed: tolvane sees gigabytes, the disk
+# none.
+case_hugelines() {
+  tolvane=$bare
+  gnutime=/usr/bin/time
+  if [ ! -x "$gnutime" ]; then
+    [ "${CI:-}" != true ] || fail "no $gnutime (package time), and CI needs it"
+    echo "skipping: no $gnutime (package time)"
+    exit 77
+  fi
+  n255=$(printf '%255s' '' | tr ' ' n)
+  # report|fill|bytes|tail|rows
+  while IFS='|' read -r rep fill bytes tail want; do
+    report "$rep"
+    STANDIN_MODE=fill STANDIN_FILL=$fill STANDIN_BYTES=$bytes STANDIN_TAIL=$tail \
+      "$timeout" 300 "$gnutime" -f %M -o "$tmp/peak" "$tolvane" /dev/nvme0 \
+      >"$tmp/out" 2>"$tmp/err"
+    rc=$?
+    expect_out "$hdr\n$want"
+    expect_rc 0
+    peak=$(tail -n 1 "$tmp/peak")
+    # Sanitizers keep shadow memory of their own.
+    if [ -z "${ASAN_OPTIONS:-}" ] && [ "$peak" -gt 4096 ]; then
+      fail "peak memory $peak KiB for a line of $bytes bytes of '$fill'"
+    fi
+  done <<EOF
+x: 1\n|n|1000000000|\n${mk}A: 5\n|1 A 0x0 5.00 5 0 - - - 5\n
+${mk}|n|1000000000|: 5\nB: 6\n|1 ${n255} 0x0 5.00 5 0 - - - 5\n2 B 0x0 6.00 6 0 - - - 6\n
+${mk}A:|\t|1000000000|0x2a\n|1 A 0x0 42.00 42 0 - - - 42\n
+${mk}A: |0|5000000000|42\nB: 1\n|1 A 0x0 42.00 42 0 - - - 42\n2 B 0x0 1.00 1 0 - - - 1\n
+${mk}A: 1\n| |1000000000|\nB: 2\n|1 A 0x0 1.00 1 0 - - - 1\n
+EOF
+}
+
+# peakof PID: the peak resident memory of PID so far, in KiB.
+peakof() {
+  awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"
+}
+
+# A line without end: tolvane reads on, its memory flat.
+case_endless() {
+  tolvane=$bare
+  report "${mk}A: 1\nB: "
+  STANDIN_MODE=fill STANDIN_FILL=0 "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
+  tpid=$!
+  sleep 1
+  first=$(peakof "$tpid")
+  sleep 2
+  last=$(peakof "$tpid")
+  kill -s TERM "$tpid"
+  wait "$tpid"
+  rc=$?
+  expect_rc 143
+  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+  if [ -z "${ASAN_OPTIONS:-}" ] && [ "${last:-0}" -gt 4096 ]; then
+    fail "peak memory ${last} KiB"
+  fi
+  [ "${last:-1}" -eq "${first:-0}" ] ||
+    fail "memory grew from ${first} KiB to ${last} KiB while the line streamed"
+}
+
 # Random reports, every tenth a large one, each with the table that a
 # reading written apart from the program gives; far fewer under memcheck,
 # where each run takes a second.

@@ -1,0 +1,64 @@
+#include "fdio.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <sys/time.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void onalarm(int) {}
+
+// A write into a pipe that a slow reader drains, with a timer's signal
+// breaking into it again and again: every byte arrives, in order, though
+// the writes come back short or with EINTR.
+TEST(fdwrite, signals) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  struct sigaction sa {}, old {};
+  sa.sa_handler = onalarm; // no SA_RESTART: the write returns early
+  ASSERT_EQ(sigaction(SIGALRM, &sa, &old), 0);
+  std::string want(std::size_t{4} << 20, '\0');
+  for (std::size_t i = 0; i < want.size(); i++)
+    want[i] = static_cast<char>('a' + i % 23);
+  std::string got;
+  std::thread reader([&] {
+    char buf[4096];
+    for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;) {
+      got.append(buf, static_cast<std::size_t>(n));
+      usleep(20);
+    }
+  });
+  itimerval every{{0, 100}, {0, 100}};
+  ASSERT_EQ(setitimer(ITIMER_REAL, &every, nullptr), 0);
+  int err = fdwrite(p[1], want.data(), want.size());
+  itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  close(p[1]);
+  reader.join();
+  close(p[0]);
+  sigaction(SIGALRM, &old, nullptr);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want);
+}
+
+TEST(fdwrite, errors) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  close(p[0]);
+  std::signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(fdwrite(p[1], "x", 1), EPIPE);
+  std::signal(SIGPIPE, SIG_DFL);
+  close(p[1]);
+  EXPECT_EQ(fdwrite(-1, "x", 1), EBADF);
+  EXPECT_EQ(fdwrite(-1, "", 0), 0);
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // Microbenchmarks of the per-line work: reading a value, making a name, and
 // formatting a row, on the shapes of value that real reports hold.
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "convert.h"
+#include "memsrc.h"
 #include "table.h"
 #include "text.h"
 
@@ -21,13 +23,13 @@ const char *const kvals[] = {
     "                   9,223,372,036,854,775,807",
 };
 
-void bmstrtolx(benchmark::State &st) {
+void bmparsenum(benchmark::State &st) {
   const char *s = kvals[st.range(0)];
   st.SetLabel(s + 19);
   for (auto _ : st)
-    benchmark::DoNotOptimize(strtolx(s));
+    benchmark::DoNotOptimize(parsenum(s));
 }
-BENCHMARK(bmstrtolx)->DenseRange(0, 4);
+BENCHMARK(bmparsenum)->DenseRange(0, 4);
 
 const char *const knames[] = {
     "Temperature:                        41 Celsius",
@@ -35,34 +37,32 @@ const char *const knames[] = {
     "Warning  Comp. Temperature Time:    0",
 };
 
-void bmreplacews(benchmark::State &st) {
+void bmfmtname(benchmark::State &st) {
   const char *s = knames[st.range(0)];
   st.SetLabel(std::string(s, 12));
+  char name[knamemax];
+  std::size_t n = std::strcspn(s, ":");
   for (auto _ : st) {
-    benchmark::DoNotOptimize(replacews(s));
+    benchmark::DoNotOptimize(fmtname(name, s, n));
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(bmreplacews)->DenseRange(0, 2);
+BENCHMARK(bmfmtname)->DenseRange(0, 2);
 
 const std::int64_t krows[] = {41, 52301128, INT64_MAX};
 
-// fmtrow with a name made beforehand, and fmtrowws, which makes it in place
-// from the report's text, as convert does.
 void bmfmtrow(benchmark::State &st) {
   std::int64_t v = krows[st.range(0)];
-  bool ws = st.range(1) != 0;
-  st.SetLabel(std::string(ws ? "fmtrowws " : "fmtrow ") + std::to_string(v));
+  st.SetLabel(std::to_string(v));
   char row[krowmax];
   const char name[] = "Data Units Read";
   std::int64_t num = 1;
   for (auto _ : st) {
-    benchmark::DoNotOptimize(ws ? fmtrowws(row, num++, name, sizeof name - 1, v)
-                                : fmtrow(row, num++, name, sizeof name - 1, v));
+    benchmark::DoNotOptimize(fmtrow(row, num++, name, sizeof name - 1, v));
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(bmfmtrow)->ArgsProduct({{0, 1, 2}, {0, 1}});
+BENCHMARK(bmfmtrow)->DenseRange(0, 2);
 
 // The whole loop over an in-memory report, rows written to /dev/null, per
 // byte of report.

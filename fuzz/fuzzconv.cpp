@@ -1,6 +1,6 @@
-// Fuzz target: the whole conversion loop on an arbitrary report, read through
-// the byte-source interface in odd-sized pieces, with the properties of the
-// table it prints checked against an independent reading of the report.
+// Fuzz target: the whole conversion loop on an arbitrary report, its table
+// held against an independent reading of the report; then again with the
+// report read in odd-sized pieces and lines shortened by a small buffer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -56,87 +56,6 @@ std::string run(rdfn rd, void *ctx, std::size_t lim) {
   return khdr + sinktake(fd);
 }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  for (;;) {
-    std::size_t i = s.find(sep);
-    out.push_back(s.substr(0, i));
-    if (i == std::string_view::npos)
-      return out;
-    s.remove_prefix(i + 1);
-  }
-}
-
-bool isnum(std::string_view s) {
-  if (s.empty() || (s.size() > 1 && s[0] == '0'))
-    return false;
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
-}
-
-void checkrows(std::string_view report, std::string_view out) {
-  std::vector<ref::attr> want = ref::attrs(report);
-  std::vector<std::string_view> lines = ref::lines(report);
-  auto ncolon = static_cast<std::size_t>(
-      std::count_if(lines.begin(), lines.end(), [](std::string_view l) {
-        return ref::text(l).find(':') != std::string_view::npos;
-      }));
-
-  std::string_view hdr(khdr);
-  need(out.starts_with(hdr), "header not first");
-  need(hdr == "ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED "
-              "WHEN_FAILED RAW_VALUE\n",
-       "header text");
-  out.remove_prefix(hdr.size());
-  need(out.empty() || out.back() == '\n', "last row without newline");
-  std::vector<std::string_view> rows = split(out, '\n');
-  rows.pop_back();
-  need(rows.size() <= ncolon, "more rows than lines with a colon");
-  need(rows.size() == want.size(), "rows differ from the attributes read");
-
-  for (std::size_t i = 0; i < rows.size(); i++) {
-    std::string_view row = rows[i];
-    need(std::string(row) + "\n" != hdr, "header twice");
-    std::vector<std::string_view> col = split(row, ' ');
-    need(col.size() == 10, "row without ten columns");
-    need(col[0] == std::to_string(i + 1), "rows not numbered 1, 2, 3");
-    need(col[2] == "0x0" && col[5] == "0" && col[6] == "-" && col[7] == "-" &&
-             col[8] == "-",
-         "filler columns");
-
-    std::string_view value = col[3], worst = col[4], raw = col[9];
-    std::size_t dot = value.find('.');
-    need(dot != std::string_view::npos && dot >= 1 && dot + 3 == value.size() &&
-             isnum(value.substr(0, dot)),
-         "VALUE is not a number with two decimals");
-    need(value.substr(dot + 1).find_first_not_of("0123456789") ==
-             std::string_view::npos,
-         "VALUE decimals");
-    double dv = std::strtod(std::string(value).c_str(), nullptr);
-    need(dv >= 0.0 && dv <= 100.0, "VALUE outside 0.00 .. 100.00");
-    // WORST is the integer part of the divided value, so it is VALUE's
-    // whole part except where rounding to two decimals carried into it:
-    // 79.999 prints as 80.00 with a WORST of 79.
-    need(isnum(worst), "WORST is not a number");
-    std::string whole(value.substr(0, dot));
-    need(worst == whole ||
-             (value.ends_with(".00") &&
-              std::to_string(std::stoll(std::string(worst)) + 1) == whole),
-         "WORST is not VALUE's whole part");
-
-    need(isnum(raw), "RAW_VALUE is not a decimal number");
-    need(raw == std::to_string(want[i].val),
-         "RAW_VALUE differs from the value");
-
-    // The name with its scale suffix, VALUE and WORST as printf makes them
-    // after the value's own divisions: the whole row, as the reading gives.
-    need(std::string(row) + "\n" == ref::row(static_cast<std::int64_t>(i + 1),
-                                             want[i].name, want[i].val),
-         "row differs from printf's row for the attribute read");
-    need(want[i].name.size() <= 255, "name longer than 255 bytes");
-  }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
@@ -145,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
 
   memsrc whole{in.data(), in.size()};
   std::string out = run(memread, &whole, klinemax);
-  checkrows(in, out);
+  need(out == ref::table(in), "the table differs from the independent reading");
 
   // How the bytes arrive must not change what is printed, nor must the
   // shortening of lines longer than the reader's buffer.

@@ -1,5 +1,6 @@
-// Fuzz target: strtolx and replacews on arbitrary text, against an
+// Fuzz target: the number and the name of arbitrary text, against an
 // independent reading of the same text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,8 +22,8 @@ void need(bool ok, const char *why) {
 }
 
 void checknum(const std::string &s) {
-  need(strtolx(s.c_str()) == ref::num(s.substr(0, std::strlen(s.c_str()))),
-       "strtolx differs from the independent reading");
+  need(parsenum(s.c_str()) == ref::num(s.substr(0, std::strlen(s.c_str()))),
+       "parsenum differs from the independent reading");
 }
 
 } // namespace
@@ -38,14 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   if (colon != std::string_view::npos)
     checknum(s.substr(colon + 1));
 
-  const char *name = replacews(s.c_str());
-  need(name == descbuf, "name not in descbuf");
+  // The name of a line is its text up to the first colon, 255 bytes at most.
+  std::size_t n = std::min(std::min(colon, line.size()), knamemax);
+  std::string name(n, '\0');
+  need(fmtname(name.data(), s.data(), n) == n, "fmtname's length");
   need(s.size() == size && std::memcmp(s.data(), data, size) == 0,
-       "replacews changed its source");
-  std::string_view n(name);
-  need(n.size() <= 255, "name longer than 255 bytes");
-  need(n.find_first_of(" .:") == std::string_view::npos,
-       "name holds a space, a dot or a colon");
-  need(n == ref::name(line), "name differs from the independent reading");
+       "fmtname changed its source");
+  need(name == ref::name(line), "name differs from the independent reading");
   return 0;
 }

@@ -46,7 +46,7 @@ cvres loop(lnrd *in, outbuf *o) {
   std::int64_t nrows = 0;
   char *line = nullptr;
   long len;
-  while ((len = getline2(in, &line)) >= 0) {
+  while ((len = lnread(in, &line)) >= 0) {
     auto ulen = static_cast<std::size_t>(len);
     // The marker is tested first, on every line: a second marker line inside
     // the section is never taken for an attribute.
@@ -67,10 +67,10 @@ cvres loop(lnrd *in, outbuf *o) {
     auto namelen = static_cast<std::size_t>(c - line);
     if (namelen > knamemax)
       namelen = knamemax;
-    std::int64_t val = strtolx(skipws(c + 1, line + ulen));
+    std::int64_t val = parsenum(skipws(c + 1, line + ulen));
     if (kobuf - o->n < krowmax && !flush(o))
       return cvwrite;
-    o->n += fmtrowws(o->buf + o->n, ++nrows, line, namelen, val);
+    o->n += fmtrow(o->buf + o->n, ++nrows, line, namelen, val);
   }
   return in->err != 0 ? cvread : cveof;
 }

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "memsrc.h"
 #include "randrep.h"
 #include "ref.h"
 #include "sink.h"
+#include "table.h"
 
 namespace {
 
@@ -82,6 +84,31 @@ TEST(convert, section) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(rows(c.report), c.want) << c.why;
+}
+
+// A name is the text before the first colon, at most 255 bytes, with every
+// space and dot turned into an underscore.
+TEST(convert, names) {
+  const struct {
+    std::string line, want;
+  } cases[] = {
+      {"Data Units Read:  12", "Data_Units_Read"},
+      {"Warning  Comp. Temperature Time: 0", "Warning__Comp__Temperature_Time"},
+      {" Name: 1", "_Name"},
+      {"a.b:c:d", "a_b"},
+      {":5", ""},
+      {"tab\there:1", "tab\there"},
+      {"..  ..:", "______"},
+      {std::string(280, 'n') + ":" + std::string(19, 'v'),
+       std::string(255, 'n')},
+      {std::string(255, 'n') + ":1", std::string(255, 'n')},
+      {std::string(254, 'n') + ":1", std::string(254, 'n')},
+  };
+  for (const auto &c : cases) {
+    std::string out = rows(mk + c.line + "\n");
+    EXPECT_EQ(out.substr(0, out.find(" 0x0 ")), "1 " + c.want)
+        << "line: " << c.line;
+  }
 }
 
 TEST(convert, longlines) {
@@ -188,11 +215,7 @@ namespace {
 // The rows of a second reading of the report, written apart from the
 // library.
 std::string refconv(const std::string &report) {
-  std::string out;
-  std::int64_t num = 0;
-  for (const ref::attr &a : ref::attrs(report))
-    out += ref::row(++num, a.name, a.val);
-  return out;
+  return ref::table(report).substr(std::strlen(khdr));
 }
 
 TEST(convert, random) {

@@ -21,7 +21,8 @@ void onalarm(int) {}
 TEST(fdwrite, signals) {
   int p[2];
   ASSERT_EQ(pipe(p), 0);
-  struct sigaction sa {}, old {};
+  struct sigaction sa {
+  }, old{};
   sa.sa_handler = onalarm; // no SA_RESTART: the write returns early
   ASSERT_EQ(sigaction(SIGALRM, &sa, &old), 0);
   std::string want(std::size_t{4} << 20, '\0');

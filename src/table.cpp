@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "fmt2.h"
 #include "text.h"
 
 const char khdr[] = "ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED "
@@ -51,7 +52,7 @@ std::size_t ndigits(std::uint64_t u) {
 
 // Writes u's digits from the last, two at a time, straight into place: the
 // count of digits is known first, and nothing written is read back.
-std::size_t putu(char *dst, std::uint64_t u) {
+std::size_t fmtu(char *dst, std::uint64_t u) {
   std::size_t n = ndigits(u);
   char *p = dst + n;
   while (u >= 100) {
@@ -64,13 +65,6 @@ std::size_t putu(char *dst, std::uint64_t u) {
   else
     p[-1] = static_cast<char>('0' + u);
   return n;
-}
-
-std::size_t puti(char *dst, std::int64_t i) {
-  if (i >= 0)
-    return putu(dst, static_cast<std::uint64_t>(i));
-  *dst = '-';
-  return 1 + putu(dst + 1, 0 - static_cast<std::uint64_t>(i));
 }
 
 // The numbers 0 to 100, each in four bytes.
@@ -92,7 +86,7 @@ constexpr smalls mksmalls() {
 constexpr smalls ksmalls = mksmalls();
 
 // Writes k <= 100 with no branch to mispredict; may write 4 bytes.
-std::size_t put100(char *dst, std::size_t k) {
+std::size_t fmt100(char *dst, std::size_t k) {
   std::memcpy(dst, ksmalls.s[k], 4);
   return 1 + static_cast<std::size_t>(k >= 10) +
          static_cast<std::size_t>(k >= 100);
@@ -156,26 +150,16 @@ std::uint64_t cents(double v) {
   return q + (above | (tie & q & 1));
 }
 
-// fmt2 for 0 <= v <= 100, which fits a short fixed form; may write 8 bytes.
-std::size_t put2small(char *dst, double v) {
+} // namespace
+
+std::size_t fmt2(char *dst, double v) {
   std::uint64_t q = cents(v);
-  std::size_t n = put100(dst, static_cast<std::size_t>(q / 100));
+  std::size_t n = fmt100(dst, static_cast<std::size_t>(q / 100));
   std::size_t f = static_cast<std::size_t>(q % 100) * 2;
   dst[n] = '.';
   dst[n + 1] = kpairs[f];
   dst[n + 2] = kpairs[f + 1];
   return n + 3;
-}
-
-} // namespace
-
-std::size_t fmt2(char *dst, double v) {
-  std::uint64_t q = cents(v);
-  std::size_t n = putu(dst, q / 100);
-  dst[n++] = '.';
-  dst[n++] = static_cast<char>('0' + q % 100 / 10);
-  dst[n++] = static_cast<char>('0' + q % 10);
-  return n;
 }
 
 namespace {
@@ -184,23 +168,27 @@ namespace {
 constexpr char kflag[] = " 0x0 ";
 constexpr char kfillers[] = " 0 - - - ";
 
-template <std::size_t n> char *putfill(char *p, const char (&s)[n]) {
+template <std::size_t n> char *fmtfill(char *p, const char (&s)[n]) {
   std::memcpy(p, s, n - 1);
   return p + n - 1;
 }
 
-template <bool ws>
-std::size_t mkrow(char *dst, std::int64_t num, const char *name,
-                  std::size_t namelen, std::int64_t val) {
+} // namespace
+
+// Performance-critical: every row is made here. Guarded by the fmtrow and
+// convert tests, the conversion fuzzer and bench/run.
+std::size_t fmtrow(char *dst, std::int64_t num, const char *src,
+                   std::size_t namelen, std::int64_t val) {
   // Each step divides the previous quotient, as the table always has: one
   // division by the whole power of ten would differ in the last bits, and
   // so at times in the second decimal.
   auto v = static_cast<double>(val);
-  // A value of d digits is at least 10^(d-1), and so is its double; every
-  // quotient stays at least the power of ten below, so the first d - 3 steps
-  // are all taken. Counting them from the digits lets them run without a
-  // jump that waits on each quotient.
-  std::size_t nd = ndigits(static_cast<std::uint64_t>(val < 0 ? 0 : val));
+  // A value of d digits is at least 10^(d-1), and so is its double: every
+  // quotient stays at least the power of ten below it, so the first d - 3
+  // divisions are always taken, and they run without a comparison between
+  // them.
+  auto uval = static_cast<std::uint64_t>(val);
+  std::size_t nd = ndigits(uval);
   std::size_t ex = nd > 3 ? nd - 3 : 0;
   for (std::size_t i = 0; i < ex; i++)
     v /= 10.0;
@@ -211,44 +199,17 @@ std::size_t mkrow(char *dst, std::int64_t num, const char *name,
   // The fields are written with fixed-size moves that may run past their
   // end; the next field overwrites the excess, and krowmax leaves room.
   char *p = dst;
-  p += puti(p, num);
+  p += fmtu(p, static_cast<std::uint64_t>(num));
   *p++ = ' ';
-  if constexpr (ws)
-    mkname(p, name, namelen);
-  else
-    std::memcpy(p, name, namelen);
-  p += namelen;
+  p += fmtname(p, src, namelen);
   std::memcpy(p, ksuffixes.s[ex], 8);
   p += ksuffixes.n[ex];
-  p = putfill(p, kflag);
-  p += put2small(p, v);
+  p = fmtfill(p, kflag);
+  p += fmt2(p, v);
   *p++ = ' ';
-  p += put100(p, static_cast<std::size_t>(v));
-  p = putfill(p, kfillers);
-  p += puti(p, val);
+  p += fmt100(p, static_cast<std::size_t>(v));
+  p = fmtfill(p, kfillers);
+  p += fmtu(p, uval);
   *p++ = '\n';
   return static_cast<std::size_t>(p - dst);
-}
-
-} // namespace
-
-std::size_t fmtrow(char *dst, std::int64_t num, const char *name,
-                   std::size_t namelen, std::int64_t val) {
-  return mkrow<false>(dst, num, name, namelen, val);
-}
-
-std::size_t fmtrowws(char *dst, std::int64_t num, const char *src,
-                     std::size_t namelen, std::int64_t val) {
-  return mkrow<true>(dst, num, src, namelen, val);
-}
-
-void puthdr(std::FILE *out) {
-  std::fputs(khdr, out);
-}
-
-void putrow(std::FILE *out, std::int64_t num, const char *name,
-            std::int64_t val) {
-  char row[krowmax];
-  std::size_t n = fmtrow(row, num, name, std::strlen(name), val);
-  std::fwrite(row, 1, n, out);
 }

@@ -3,32 +3,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+
+#include "text.h"
 
 // The header line, newline included.
 extern const char khdr[];
 
-// The most bytes fmtrow writes: a 255-byte name and the widest numbers.
+// The most bytes fmtrow writes, with room for the fixed-size moves that run
+// past a field's end: a 19-digit number, a space, the name, a suffix moved
+// in 8 bytes, " 0x0 ", VALUE moved in 8, a space, WORST moved in 4,
+// " 0 - - - ", a 19-digit value and the newline.
 constexpr std::size_t krowmax = 400;
+static_assert(19 + 1 + knamemax + 8 + 5 + 8 + 1 + 4 + 9 + 19 + 1 <= krowmax);
 
-// Writes at dst the value v, 0 <= v < 2^53, rounded to two decimals exactly
-// as printf's "%.2f" does, and returns the number of bytes written (no NUL).
-std::size_t fmt2(char *dst, double v);
-
-// Writes at dst (krowmax bytes) the row numbered num for the attribute name
-// (namelen bytes) with value val >= 0, newline included, and returns its
-// length. Writes no NUL.
-std::size_t fmtrow(char *dst, std::int64_t num, const char *name,
+// Writes at dst (krowmax bytes) the row numbered num >= 1 for the attribute
+// whose name is the namelen <= knamemax bytes of the report at src, spaces
+// and dots turned into underscores, and whose value is val >= 0; returns the
+// row's length, newline included. Writes no NUL.
+std::size_t fmtrow(char *dst, std::int64_t num, const char *src,
                    std::size_t namelen, std::int64_t val);
-
-// fmtrow for a name as the report has it: the namelen <= 255 bytes at src go
-// into the row as replacews would make them, with no copy through descbuf.
-std::size_t fmtrowws(char *dst, std::int64_t num, const char *src,
-                     std::size_t namelen, std::int64_t val);
-
-// Writes the header line to out. Errors are left in out's error flag.
-void puthdr(std::FILE *out);
-
-// Writes one row to out. Errors are left in out's error flag.
-void putrow(std::FILE *out, std::int64_t num, const char *name,
-            std::int64_t val);

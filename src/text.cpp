@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-char descbuf[256];
-
 namespace {
 
 // Moves the unread bytes to the front of the buffer, then reads more input
@@ -260,7 +258,10 @@ void lninit(lnrd *r, rdfn rd, void *ctx) {
   r->lim = klinemax;
 }
 
-long getline2(lnrd *r, char **line) {
+// Performance-critical: every byte of the report passes the search for its
+// line's end. Guarded by the lnread and convert tests, the conversion fuzzer
+// and bench/run.
+long lnread(lnrd *r, char **line) {
   std::size_t scan = r->pos;
   for (;;) {
     const void *nl = std::memchr(r->buf + scan, '\n', r->end - scan);
@@ -281,16 +282,6 @@ long getline2(lnrd *r, char **line) {
   return lnshort(r, line, r->end - r->pos, r->end);
 }
 
-long memread(void *ctx, char *buf, std::size_t n) {
-  auto *m = static_cast<memsrc *>(ctx);
-  if (n > m->n)
-    n = m->n;
-  std::memcpy(buf, m->p, n);
-  m->p += n;
-  m->n -= n;
-  return static_cast<long>(n);
-}
-
 namespace {
 
 // The top bit of every byte of w that equals a or b. Exact: no carry crosses
@@ -307,7 +298,9 @@ std::uint64_t either(std::uint64_t w, unsigned char a, unsigned char b) {
 
 } // namespace
 
-void mkname(char *dst, const char *src, std::size_t n) {
+// Performance-critical: every name passes here, eight bytes at a time.
+// Guarded by the fmtname and convert tests and by bench/run.
+std::size_t fmtname(char *dst, const char *src, std::size_t n) {
   constexpr std::uint64_t unders = 0x0101010101010101 * '_';
   auto word = [&](std::size_t i) {
     std::uint64_t w = 0;
@@ -321,32 +314,22 @@ void mkname(char *dst, const char *src, std::size_t n) {
       char c = src[i];
       dst[i] = (c == ' ' || c == '.') ? '_' : c;
     }
-    return;
+    return n;
   }
   for (std::size_t i = 0; i + 8 < n; i += 8)
     word(i);
   // The last word overlaps the one before it instead of ending byte by byte;
   // rewriting a byte twice gives the same byte.
   word(n - 8);
+  return n;
 }
 
-char *replacewsn(const char *src, std::size_t n) {
-  mkname(descbuf, src, n);
-  descbuf[n] = '\0';
-  return descbuf;
-}
-
-char *replacews(const char *src) {
-  // strcspn finds the colon or the terminator a vector at a time.
-  std::size_t n = std::strcspn(src, ":");
-  return replacewsn(src, n < knamemax ? n : knamemax);
-}
-
+// Performance-critical: smartctl pads every value to a column, a score of
+// blanks. Guarded by the skipws and convert tests and by bench/run.
 const char *skipws(const char *p, const char *end) {
-  // smartctl pads every value to a column: a score of blanks. Four words are
-  // looked at together, each folded to a bit a byte, and the first other
-  // byte picked out with no jump, as the padding's length varies from line
-  // to line.
+  // Four words are looked at together, each folded to a bit a byte, and the
+  // first other byte is picked out with no jump: the padding's length varies
+  // from line to line, so a jump on it would be mispredicted.
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t lo7 = 0x7f7f7f7f7f7f7f7f;
     // Gathers the top bits of a word's bytes into its top byte, byte k's as
@@ -414,7 +397,9 @@ constexpr digcls kdigcls = mkdigcls();
 
 } // namespace
 
-std::int64_t strtolx(const char *data) {
+// Performance-critical: every value passes here. Guarded by the parsenum and
+// convert tests, the text fuzzer and bench/run.
+std::int64_t parsenum(const char *data) {
   const char *p = data;
   while (*p == ' ' || *p == '\t')
     p++;

@@ -15,12 +15,15 @@ constexpr std::size_t knonul = static_cast<std::size_t>(-1);
 // is handed out as it is.
 constexpr std::size_t klinemax = std::size_t{128} * 1024;
 
+// The longest attribute name.
+constexpr std::size_t knamemax = 255;
+
 // The bytes of a line too long for its reader that can change what the line
 // reads as: its first kkeep bytes (the section marker and the name), then
 // its first colon and the number after it with the number's leading zeros,
 // padding and commas left out, and one byte that shows a blank start is not
 // blank.
-constexpr std::size_t kkeep = 256;
+constexpr std::size_t kkeep = knamemax + 1;
 constexpr std::size_t kkeepmax = kkeep + 24;
 
 // What has been kept of a line too long for its reader.
@@ -54,38 +57,16 @@ void lninit(lnrd *r, rdfn rd, void *ctx);
 // a NUL byte ends the line's text. Sets *line to the text, NUL-terminated,
 // valid until the next call, and returns its length. A line that fits in
 // r->lim bytes with its newline comes back as it is; a longer one comes
-// back shortened to
-// the bytes that kkeep names, so that it opens the section, ends it, holds
-// a colon, and gives the name and the number just as the whole line would.
+// back shortened to the bytes that kkeep names, so that it opens the
+// section, ends it, holds a colon, and gives the name and the number just
+// as the whole line would.
 // Returns -1 at the end of input, and also on failure with r->err set.
-long getline2(lnrd *r, char **line);
-
-// A byte source over memory; ctx is a memsrc, consumed as it is read.
-struct memsrc {
-  const char *p;
-  std::size_t n;
-};
-long memread(void *ctx, char *buf, std::size_t n);
-
-// The name buffer of replacews, overwritten by each call.
-extern char descbuf[256];
-
-// The longest attribute name: what descbuf holds besides its terminator.
-constexpr std::size_t knamemax = sizeof descbuf - 1;
-
-// Returns descbuf holding the attribute name of src: its text before the first
-// colon, at most 255 bytes, every space and dot turned into an underscore.
-// Never changes src.
-char *replacews(const char *src);
+long lnread(lnrd *r, char **line);
 
 // Writes at dst the n bytes at src with every space and dot turned into an
-// underscore, as replacews makes a name. Writes n bytes and no terminator.
-void mkname(char *dst, const char *src, std::size_t n);
-
-// Returns descbuf holding the n <= 255 bytes at src, every space and dot
-// turned into an underscore: replacews for a caller that knows where the name
-// ends. Never changes src.
-char *replacewsn(const char *src, std::size_t n);
+// underscore, as a name is made of the report's text, and returns n. Writes
+// no terminator.
+std::size_t fmtname(char *dst, const char *src, std::size_t n);
 
 // Returns the first byte of [p, end) that is neither a space nor a tab, or end.
 // Reads nothing outside the range.
@@ -94,4 +75,4 @@ const char *skipws(const char *p, const char *end);
 // Returns the number at the start of data after spaces and tabs: decimal
 // digits with any commas among them, or hexadecimal after "0x". 0 when there
 // is none; saturates at INT64_MAX. Never reads past data's terminator.
-std::int64_t strtolx(const char *data);
+std::int64_t parsenum(const char *data);

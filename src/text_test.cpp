@@ -10,12 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "memsrc.h"
 #include "randrep.h"
 #include "ref.h"
 
 namespace {
 
-// Every line getline2 returns for input, read whole, or in pieces of at
+// Every line lnread returns for input, read whole, or in pieces of at
 // most step bytes to show that a line's text does not depend on how it
 // arrives.
 std::vector<std::string> lines(const std::string &input, std::size_t step = 0,
@@ -33,7 +34,7 @@ std::vector<std::string> lines(const std::string &input, std::size_t step = 0,
   r.lim = lim;
   std::vector<std::string> out;
   char *line;
-  for (long n; (n = getline2(&r, &line)) >= 0;) {
+  for (long n; (n = lnread(&r, &line)) >= 0;) {
     EXPECT_EQ(std::string(line).size(), static_cast<std::size_t>(n));
     out.emplace_back(line, static_cast<std::size_t>(n));
   }
@@ -43,7 +44,7 @@ std::vector<std::string> lines(const std::string &input, std::size_t step = 0,
 
 using strs = std::vector<std::string>;
 
-TEST(getline2, trims) {
+TEST(lnread, trims) {
   const struct {
     std::string in;
     strs want;
@@ -73,7 +74,7 @@ TEST(getline2, trims) {
 
 // A line stays one line, whole while it fits in the buffer with its
 // newline, whatever its length against the reads.
-TEST(getline2, longlines) {
+TEST(lnread, longlines) {
   for (std::size_t len : std::initializer_list<std::size_t>{
            997, 998, 999, 1000, 65535, 65536, 65537, 70000, klinemax - 4}) {
     std::string big(len, 'x');
@@ -101,7 +102,7 @@ std::string reads(std::string_view line) {
 
 // A line longer than the buffer comes back shortened, reading as the whole
 // line reads, wherever what matters in it falls against the kept start.
-TEST(getline2, shortened) {
+TEST(lnread, shortened) {
   const std::string n300(300, 'n'), blanks(1000, ' '), zeros(1000, '0');
   const std::string cases[] = {
       n300 + ": 5",
@@ -143,7 +144,7 @@ TEST(getline2, shortened) {
     }
 }
 
-TEST(getline2, readerror) {
+TEST(lnread, readerror) {
   rdfn rd = [](void *ctx, char *buf, std::size_t n) -> long {
     auto *calls = static_cast<int *>(ctx);
     if ((*calls)++ == 0 && n > 4) {
@@ -159,16 +160,16 @@ TEST(getline2, readerror) {
   static lnrd r;
   lninit(&r, rd, &calls);
   char *line;
-  EXPECT_EQ(getline2(&r, &line), 1);
+  EXPECT_EQ(lnread(&r, &line), 1);
   EXPECT_STREQ(line, "a");
-  EXPECT_EQ(getline2(&r, &line), -1);
+  EXPECT_EQ(lnread(&r, &line), -1);
   EXPECT_EQ(r.err, EIO);
-  EXPECT_EQ(getline2(&r, &line), -1);
+  EXPECT_EQ(lnread(&r, &line), -1);
 }
 
 // A NUL ends its line's text wherever the reads cut the input, and lines
 // after it are whole.
-TEST(getline2, nuls) {
+TEST(lnread, nuls) {
   std::string big(70000, 'x');
   big[69000] = '\0';
   const struct {
@@ -189,50 +190,28 @@ TEST(getline2, nuls) {
       EXPECT_EQ(lines(c.in, step), c.want) << "step " << step;
 }
 
-TEST(replacews, names) {
-  const struct {
-    std::string src, want;
-  } cases[] = {
-      {"Data Units Read:  12", "Data_Units_Read"},
-      {"Warning  Comp. Temperature Time: 0", "Warning__Comp__Temperature_Time"},
-      {" Name: 1", "_Name"},
-      {"a.b:c:d", "a_b"},
-      {":5", ""},
-      {"", ""},
-      {"no colon at all", "no_colon_at_all"},
-      {"tab\there:1", "tab\there"},
-      {"..  ..:", "______"},
-      {std::string(280, 'n') + ":" + std::string(19, 'v'),
-       std::string(255, 'n')},
-      {std::string(255, 'n') + ":1", std::string(255, 'n')},
-      {std::string(254, 'n') + ":1", std::string(254, 'n')},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(replacews(c.src.c_str()), c.want) << "src: " << c.src;
-}
-
-TEST(replacews, leavessrc) {
-  const char src[] = "a b.c:d";
-  EXPECT_STREQ(replacews(src), "a_b_c");
-  EXPECT_STREQ(src, "a b.c:d");
-}
-
-// replacewsn and mkname write exactly n bytes, for every n.
-TEST(replacewsn, lengths) {
+// fmtname writes exactly n bytes, for every n, whatever they hold.
+TEST(fmtname, lengths) {
   std::mt19937_64 rng(11);
   const char alpha[] = " .a_\tZ:";
-  for (std::size_t n = 0; n <= 255; n++) {
+  for (std::size_t n = 0; n <= knamemax; n++) {
     std::string src = randtext(rng, n, alpha);
-    std::string want = ref::unders(src);
-    EXPECT_EQ(std::string(replacewsn(src.data(), n)), want);
     char dst[300];
     std::memset(dst, '#', sizeof dst);
-    mkname(dst, src.data(), n);
-    EXPECT_EQ(std::string(dst, n), want);
+    EXPECT_EQ(fmtname(dst, src.data(), n), n);
+    EXPECT_EQ(std::string(dst, n), ref::unders(src));
     EXPECT_EQ(std::string(dst + n, sizeof dst - n),
               std::string(sizeof dst - n, '#'))
         << n;
   }
+}
+
+TEST(fmtname, leavessrc) {
+  const char src[] = "a b.c:d";
+  char dst[sizeof src];
+  fmtname(dst, src, sizeof src - 1);
+  EXPECT_EQ(std::string(dst, sizeof src - 1), "a_b_c:d");
+  EXPECT_STREQ(src, "a b.c:d");
 }
 
 // skipws stops at the first byte other than a space or a tab, or at end,
@@ -257,7 +236,7 @@ TEST(skipws, stops) {
   }
 }
 
-TEST(strtolx, numbers) {
+TEST(parsenum, numbers) {
   const struct {
     std::string data;
     std::int64_t want;
@@ -301,7 +280,7 @@ TEST(strtolx, numbers) {
       {" 0x" + std::string(300, '0') + "1f", 31},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(strtolx(c.data.c_str()), c.want) << "data: " << c.data;
+    EXPECT_EQ(parsenum(c.data.c_str()), c.want) << "data: " << c.data;
 }
 
 } // namespace

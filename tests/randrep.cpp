@@ -5,7 +5,6 @@
 //
 // usage: randrep SEED COUNT DIR
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -24,15 +23,6 @@ bool put(const std::string &path, const std::string &s) {
   return std::fclose(f) == 0 && ok;
 }
 
-std::string table(const std::string &report) {
-  std::string out = "ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED "
-                    "WHEN_FAILED RAW_VALUE\n";
-  std::int64_t num = 0;
-  for (const ref::attr &a : ref::attrs(report))
-    out += ref::row(++num, a.name, a.val);
-  return out;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -48,7 +38,8 @@ int main(int argc, char **argv) {
     std::string report =
         i % 10 == 9 ? randreport(rng, 4000, false) : randreport(rng, 30);
     std::string base = dir + "/" + std::to_string(i);
-    if (!put(base + ".txt", report) || !put(base + ".out", table(report))) {
+    if (!put(base + ".txt", report) ||
+        !put(base + ".out", ref::table(report))) {
       std::perror(("randrep: " + base).c_str());
       return 1;
     }

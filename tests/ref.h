@@ -165,4 +165,14 @@ inline std::string row(std::int64_t num, const std::string &name,
   return want;
 }
 
+// The whole table of a report: the header, then a row per attribute.
+inline std::string table(std::string_view report) {
+  std::string out = "ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED "
+                    "WHEN_FAILED RAW_VALUE\n";
+  std::int64_t num = 0;
+  for (const attr &a : attrs(report))
+    out += row(++num, a.name, a.val);
+  return out;
+}
+
 } // namespace ref

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <pthread.h>
 #include <cstring>
 #include <string>
 #include <sys/time.h>
@@ -30,8 +31,17 @@ TEST(fdwrite, signals) {
     want[i] = static_cast<char>('a' + i % 23);
   std::string got;
   std::thread reader([&] {
+    // The timer's signal is for the writer alone.
+    sigset_t alrm;
+    sigemptyset(&alrm);
+    sigaddset(&alrm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alrm, nullptr);
     char buf[4096];
-    for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;) {
+    for (ssize_t n; (n = read(p[0], buf, sizeof buf)) != 0;) {
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0)
+        break;
       got.append(buf, static_cast<std::size_t>(n));
       usleep(20);
     }

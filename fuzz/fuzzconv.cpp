@@ -50,7 +50,7 @@ std::string run(rdfn rd, void *ctx, std::size_t lim) {
   need(fd >= 0, "memfd_create");
   lninit(&r, rd, ctx);
   r.lim = lim;
-  cvres res = convert(&r, fd);
+  cvres res = convert(&r, fd, nullptr);
   need(res == cvend || res == cveof, "conversion of memory did not end well");
   need(r.err == 0, "reader error on memory");
   return khdr + sinktake(fd);

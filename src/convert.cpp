@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ata.h"
 #include "fdio.h"
 #include "table.h"
 
@@ -13,6 +14,8 @@ namespace {
 // Rows gather here and go out in large writes: one system call per row
 // would cost more than making the row.
 constexpr std::size_t kobuf = std::size_t{32} * 1024;
+// Room for the most that one line makes, in either view.
+static_assert(2 * katarowmax <= krowmax);
 
 struct outbuf {
   int fd;
@@ -40,7 +43,7 @@ long flushrd(void *ctx, char *buf, std::size_t n) {
   return o->rd(o->ctx, buf, n);
 }
 
-cvres loop(lnrd *in, outbuf *o) {
+cvres loop(lnrd *in, outbuf *o, ata *a) {
   constexpr std::size_t mlen = sizeof kmarker - 1;
   bool insec = false;
   std::int64_t nrows = 0;
@@ -70,14 +73,17 @@ cvres loop(lnrd *in, outbuf *o) {
     std::int64_t val = parsenum(skipws(c + 1, line + ulen));
     if (kobuf - o->n < krowmax && !flush(o))
       return cvwrite;
-    o->n += fmtrow(o->buf + o->n, ++nrows, line, namelen, val);
+    if (a != nullptr)
+      o->n += fmtata(a, o->buf + o->n, line, namelen, val);
+    else
+      o->n += fmtrow(o->buf + o->n, ++nrows, line, namelen, val);
   }
   return in->err != 0 ? cvread : cveof;
 }
 
 } // namespace
 
-cvres convert(lnrd *in, int out) {
+cvres convert(lnrd *in, int out, ata *a) {
   outbuf o;
   o.fd = out;
   o.rd = in->rd;
@@ -86,7 +92,9 @@ cvres convert(lnrd *in, int out) {
   o.err = 0;
   in->rd = flushrd;
   in->ctx = &o;
-  cvres res = loop(in, &o);
+  cvres res = loop(in, &o, a);
+  if (a != nullptr && res != cvwrite && flush(&o))
+    o.n = fmtataend(a, o.buf);
   in->rd = o.rd;
   in->ctx = o.ctx;
   if (!flush(&o) || res == cvwrite) {

@@ -1,6 +1,7 @@
 // The conversion of a report's health section into table rows.
 #pragma once
 
+#include "ata.h"
 #include "text.h"
 
 // How a conversion ended.
@@ -15,7 +16,7 @@ enum cvres {
 extern const char kmarker[];
 
 // Converts every attribute line of in's health section into a row on the
-// file descriptor out, numbered from 1, and stops after the section. Prints
-// no header. Rows go out in blocks, and all rows made so far before in is
-// read again.
-cvres convert(lnrd *in, int out);
+// file descriptor out, and stops after the section. Rows are numbered from
+// 1, or with a non-null a made in the ATA view into a. Prints no header.
+// Rows go out in blocks, and all rows made so far before in is read again.
+cvres convert(lnrd *in, int out, ata *a);

@@ -31,7 +31,7 @@ result conv(const std::string &report, std::size_t lim = klinemax) {
   lninit(&in, memread, &m);
   in.lim = lim;
   int fd = sinkopen();
-  cvres res = convert(&in, fd);
+  cvres res = convert(&in, fd, nullptr);
   result r{sinktake(fd), res};
   close(fd);
   return r;
@@ -159,7 +159,7 @@ TEST(convert, readerror) {
   static lnrd in;
   lninit(&in, rd, &calls);
   int fd = sinkopen();
-  EXPECT_EQ(convert(&in, fd), cvread);
+  EXPECT_EQ(convert(&in, fd, nullptr), cvread);
   EXPECT_EQ(in.err, EIO);
   EXPECT_EQ(sinktake(fd), "1 a 0x0 1.00 1 0 - - - 1\n");
   close(fd);
@@ -172,7 +172,7 @@ TEST(convert, writeerror) {
   lninit(&in, memread, &m);
   int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(convert(&in, fd), cvwrite);
+  EXPECT_EQ(convert(&in, fd, nullptr), cvwrite);
   EXPECT_EQ(errno, ENOSPC);
   close(fd);
 }
@@ -203,7 +203,7 @@ TEST(convert, nowait) {
   };
   static lnrd in;
   lninit(&in, rd, &s);
-  EXPECT_EQ(convert(&in, s.out), cveof);
+  EXPECT_EQ(convert(&in, s.out, nullptr), cveof);
   EXPECT_EQ(s.seen, "1 a 0x0 1.00 1 0 - - - 1\n");
   close(s.out);
 }

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <pthread.h>
 #include <cstring>
+#include <pthread.h>
 #include <string>
 #include <sys/time.h>
 #include <thread>

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ata.h"
 #include "convert.h"
 #include "fdio.h"
 #include "proc.h"
@@ -16,7 +18,7 @@
 
 namespace {
 
-constexpr char kusage[] = "usage: tolvane DEVICE\n";
+constexpr char kusage[] = "usage: tolvane [--ata] DEVICE\n";
 
 // Exit statuses when the tool cannot be run, as env(1) and nice(1) have them.
 constexpr int knotfound = 127;
@@ -41,10 +43,11 @@ bool killed(cvres res, int st) {
   return res == cveof && WIFSIGNALED(st) && WTERMSIG(st) != SIGPIPE;
 }
 
-int run(const char *dev) {
+int run(const char *dev, bool inata) {
   // The header goes out before the tool starts, so that it stands first even
   // where the tool's standard error shares the terminal.
-  if (int err = fdwrite(STDOUT_FILENO, khdr, std::strlen(khdr)); err != 0) {
+  const char *hdr = inata ? katahdr : khdr;
+  if (int err = fdwrite(STDOUT_FILENO, hdr, std::strlen(hdr)); err != 0) {
     warn("write error", err);
     return 1;
   }
@@ -60,7 +63,9 @@ int run(const char *dev) {
   }
   static lnrd in;
   lninit(&in, fdread, &c.fd);
-  cvres res = convert(&in, STDOUT_FILENO);
+  static ata a;
+  atainit(&a);
+  cvres res = convert(&in, STDOUT_FILENO, inata ? &a : nullptr);
   int err = res == cvread ? in.err : errno;
   int st = reap(&c);
   if (res == cvwrite) {
@@ -71,6 +76,10 @@ int run(const char *dev) {
     warn("read error", err);
     return 1;
   }
+  if (a.dropped != 0)
+    std::fprintf(stderr,
+                 "tolvane: the ATA table has no ID left for %lld more lines\n",
+                 static_cast<long long>(a.dropped));
   if (killed(res, st)) {
     std::fprintf(stderr, "tolvane: smartctl: killed by signal %d\n",
                  WTERMSIG(st));
@@ -97,5 +106,16 @@ int main(int argc, char *argv[]) {
     std::fputs(kusage, stderr);
     return 2;
   }
-  return run(dev);
+  bool inata = false;
+  for (int i = 1; i < argc - 1; i++)
+    inata = inata || std::strcmp(argv[i], "--ata") == 0;
+  // For consumers that take a program's path and fixed arguments alone.
+  if (const char *t = std::getenv("TOLVANE_TABLE"); t != nullptr && *t != 0) {
+    if (std::strcmp(t, "ata") != 0) {
+      std::fprintf(stderr, "tolvane: TOLVANE_TABLE: no table named '%s'\n", t);
+      return 2;
+    }
+    inata = true;
+  }
+  return run(dev, inata);
 }

@@ -262,16 +262,16 @@ case_usage() {
   report "${mk}A: 1\n"
   run
   expect_out ''
-  expect_err 'usage: tolvane DEVICE\n'
+  expect_err 'usage: tolvane [--ata] DEVICE\n'
   expect_rc 2
   [ ! -e "$log/args" ] || fail "smartctl ran"
   "$timeout" 20 "$noargv" "$tolvane" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out ''
-  expect_err 'usage: tolvane DEVICE\n'
+  expect_err 'usage: tolvane [--ata] DEVICE\n'
   expect_rc 2
   run /dev/nvme0 --help
-  expect_out 'usage: tolvane DEVICE\n'
+  expect_out 'usage: tolvane [--ata] DEVICE\n'
   expect_err ''
   expect_rc 0
   run --version
@@ -340,7 +340,7 @@ case_option() {
   for dev in -B/etc/shadow --scan-open -d - --ata; do
     run "$dev"
     expect_out ''
-    expect_err 'usage: tolvane DEVICE\n'
+    expect_err 'usage: tolvane [--ata] DEVICE\n'
     expect_rc 2
     [ ! -e "$log/args" ] || fail "smartctl ran for $dev"
   done

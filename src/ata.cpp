@@ -1,0 +1,242 @@
+#include "ata.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "text.h"
+
+const char katahdr[] =
+    "ID# ATTRIBUTE_NAME          FLAG     VALUE WORST THRESH "
+    "TYPE      UPDATED  WHEN_FAILED RAW_VALUE\n";
+
+namespace {
+
+// What a line's value means in the view.
+enum kind : unsigned char {
+  kplain,  // a counter or a reading: RAW_VALUE alone carries it
+  kwarn,   // the drive says it is failing when it is not 0
+  kspare,  // a percentage that fails at its threshold
+  kthresh, // the spare's threshold
+  kused,   // the percentage of the rated life used up
+  kunits,  // data units of 1000 blocks
+};
+
+struct known {
+  const char *text; // the name as smartctl prints it
+  int id;
+  const char *name; // the ATA attribute's name, or null for its own
+  kind k;
+};
+
+// The NVMe lines that mean what an ATA attribute means take its ID and
+// name; the others that smartctl prints take IDs of their own, fixed so that
+// they stay the same from report to report.
+constexpr known kknown[] = {
+    {"Temperature", 194, "Temperature_Celsius", kplain},
+    {"Available Spare", 232, "Available_Reservd_Space", kspare},
+    {"Percentage Used", 233, "Media_Wearout_Indicator", kused},
+    {"Data Units Read", 242, "Total_LBAs_Read", kunits},
+    {"Data Units Written", 241, "Total_LBAs_Written", kunits},
+    {"Power Cycles", 12, "Power_Cycle_Count", kplain},
+    {"Power On Hours", 9, "Power_On_Hours", kplain},
+    {"Unsafe Shutdowns", 192, "Unsafe_Shutdown_Count", kplain},
+    {"Media and Data Integrity Errors", 187, "Reported_Uncorrect", kplain},
+    {"Critical Warning", 14, nullptr, kwarn},
+    {"Available Spare Threshold", 15, nullptr, kthresh},
+    {"Host Read Commands", 16, nullptr, kplain},
+    {"Host Write Commands", 17, nullptr, kplain},
+    {"Controller Busy Time", 18, nullptr, kplain},
+    {"Error Information Log Entries", 19, nullptr, kplain},
+    {"Warning  Comp. Temperature Time", 20, nullptr, kplain},
+    {"Critical Comp. Temperature Time", 21, nullptr, kplain},
+    {"Temperature Sensor 1", 22, nullptr, kplain},
+    {"Temperature Sensor 2", 23, nullptr, kplain},
+    {"Temperature Sensor 3", 24, nullptr, kplain},
+    {"Temperature Sensor 4", 25, nullptr, kplain},
+    {"Temperature Sensor 5", 26, nullptr, kplain},
+    {"Temperature Sensor 6", 27, nullptr, kplain},
+    {"Temperature Sensor 7", 28, nullptr, kplain},
+    {"Temperature Sensor 8", 29, nullptr, kplain},
+    {"Thermal Temp. 1 Transition Count", 30, nullptr, kplain},
+    {"Thermal Temp. 2 Transition Count", 31, nullptr, kplain},
+    {"Thermal Temp. 1 Total Time", 32, nullptr, kplain},
+    {"Thermal Temp. 2 Total Time", 33, nullptr, kplain},
+};
+
+// The IDs the lines of kknown keep for themselves among the free ones.
+constexpr int kreserved0 = 14, kreserved1 = 33;
+
+// The free IDs in the order other lines take them: those no line of kknown
+// keeps, then the kept ones, for a report that holds other lines enough.
+struct pool {
+  unsigned char id[kfreeids];
+};
+constexpr pool mkpool() {
+  constexpr int ranges[][2] = {
+      {34, 174},  {185, 186}, {210, 219}, {229, 229},
+      {234, 239}, {243, 249}, {251, 253}, {kreserved0, kreserved1}};
+  pool p{};
+  std::size_t n = 0;
+  for (const auto &r : ranges)
+    for (int i = r[0]; i <= r[1]; i++)
+      p.id[n++] = static_cast<unsigned char>(i);
+  return p;
+}
+constexpr pool kpool = mkpool();
+
+const known *lookup(const char *src, std::size_t n) {
+  for (const known &k : kknown)
+    if (std::strlen(k.text) == n && std::memcmp(k.text, src, n) == 0)
+      return &k;
+  return nullptr;
+}
+
+int freeid(ata *a) {
+  while (a->next < kfreeids && a->used[kpool.id[a->next]])
+    a->next++;
+  return a->next < kfreeids ? kpool.id[a->next] : 0;
+}
+
+// Words that smartctl's own names shorten, and how.
+constexpr const char *kshort[][2] = {
+    {"Information", "Info"}, {"Temperature", "Temp"}, {"Threshold", "Thresh"},
+    {"Transition", "Trans"}, {"Controller", "Ctrl"},  {"Percentage", "Pct"},
+    {"Available", "Avail"},  {"Integrity", "Intgr"},  {"Commands", "Cmds"},
+    {"Critical", "Crit"},    {"Shutdowns", "Shtdwn"}, {"Thermal", "Thrm"},
+    {"Warning", "Warn"},     {"Entries", "Ents"},     {"Written", "Wrtn"},
+    {"Command", "Cmd"},      {"Errors", "Errs"},      {"Sensor", "Sens"},
+    {"Error", "Err"},        {"Count", "Cnt"},        {"Total", "Tot"},
+};
+
+const char *shortof(const char *w, std::size_t n) {
+  for (const auto &s : kshort)
+    if (std::strlen(s[0]) == n && std::memcmp(s[0], w, n) == 0)
+      return s[1];
+  return nullptr;
+}
+
+// Fits the name of n bytes at s into kataname bytes as smartctl's names
+// are fitted: the longest word that has a short form takes it, the last of
+// equals first, until the name fits; then what is still too long is cut.
+std::size_t fitname(char *s, std::size_t n) {
+  while (n > kataname) {
+    std::size_t best = 0, bestlen = 0;
+    const char *bestshort = nullptr;
+    for (std::size_t i = 0; i < n;) {
+      std::size_t j = i;
+      while (j < n && s[j] != '_')
+        j++;
+      const char *sh = shortof(s + i, j - i);
+      if (sh != nullptr && j - i >= bestlen) {
+        best = i;
+        bestlen = j - i;
+        bestshort = sh;
+      }
+      i = j + 1;
+    }
+    if (bestshort == nullptr)
+      return kataname;
+    std::size_t k = std::strlen(bestshort);
+    std::memmove(s + best + k, s + best + bestlen, n - best - bestlen);
+    std::memcpy(s + best, bestshort, k);
+    n -= bestlen - k;
+  }
+  return n;
+}
+
+std::int64_t clamp100(std::int64_t v) {
+  return v > 100 ? 100 : v;
+}
+
+struct row {
+  int id;
+  const char *name;
+  std::size_t namelen;
+  bool prefail;
+  std::int64_t value;
+  std::int64_t thresh;
+  bool failing;
+  std::int64_t raw;
+};
+
+std::size_t fmtatarow(char *dst, const row &r) {
+  char buf[katarowmax + 1];
+  int n = std::snprintf(
+      buf, sizeof buf,
+      "%3d %-23.*s 0x%04x   %03d   %03d   %03d    %-10s%-9s%-12s%" PRId64 "\n",
+      r.id, static_cast<int>(r.namelen), r.name, r.prefail ? 3 : 2,
+      static_cast<int>(r.value), static_cast<int>(r.value),
+      static_cast<int>(r.thresh), r.prefail ? "Pre-fail" : "Old_age", "Always",
+      r.failing ? "FAILING_NOW" : "    -", r.raw);
+  std::memcpy(dst, buf, static_cast<std::size_t>(n));
+  return static_cast<std::size_t>(n);
+}
+
+std::size_t fmtspare(ata *a, char *dst) {
+  std::int64_t t = a->thresh < 0 ? 0 : a->thresh;
+  a->held = false;
+  return fmtatarow(dst, {232, "Available_Reservd_Space", 23, true,
+                         clamp100(a->spare), clamp100(t),
+                         t > 0 && a->spare <= t, a->spare});
+}
+
+} // namespace
+
+void atainit(ata *a) {
+  std::memset(a->used, 0, sizeof a->used);
+  a->next = 0;
+  a->held = false;
+  a->spare = 0;
+  a->thresh = -1;
+  a->dropped = 0;
+}
+
+std::size_t fmtata(ata *a, char *dst, const char *src, std::size_t namelen,
+                   std::int64_t val) {
+  const known *k = lookup(src, namelen);
+  if (k != nullptr && a->used[k->id])
+    k = nullptr;
+  int id = k != nullptr ? k->id : freeid(a);
+  if (id == 0) {
+    a->dropped++;
+    return 0;
+  }
+  a->used[id] = true;
+  char name[knamemax];
+  row r{id, name, 0, false, 100, 0, false, val};
+  if (k != nullptr && k->name != nullptr) {
+    r.name = k->name;
+    r.namelen = std::strlen(k->name);
+  } else {
+    r.namelen = fitname(name, fmtname(name, src, namelen));
+  }
+  std::size_t n = 0;
+  switch (k != nullptr ? k->k : kplain) {
+  case kplain:
+    break;
+  case kwarn:
+    r.failing = val != 0;
+    break;
+  case kspare:
+    a->spare = val;
+    a->held = true;
+    return a->thresh >= 0 ? fmtspare(a, dst) : 0;
+  case kthresh:
+    a->thresh = val;
+    if (a->held)
+      n = fmtspare(a, dst);
+    break;
+  case kused:
+    r.value = val >= 100 ? 0 : 100 - val;
+    break;
+  case kunits:
+    r.raw = val > INT64_MAX / 1000 ? INT64_MAX : val * 1000;
+    break;
+  }
+  return n + fmtatarow(dst + n, r);
+}
+
+std::size_t fmtataend(ata *a, char *dst) {
+  return a->held ? fmtspare(a, dst) : 0;
+}

@@ -1,0 +1,242 @@
+#!/bin/sh
+# Tests of the ATA view with the monitoring plugins that read smartctl's
+# table: smart_ and hddtemp_smartctl from Debian's munin-plugins-core. Each
+# runs a plugin as munin-node would, with the settings that
+# examples/munin-tolvane.conf gives it, on the built tolvane and a stand-in
+# smartctl, and checks what the plugin reports.
+#
+# usage: consumers.sh TOLVANE CASE
+#
+# Exits 77 when the plugins, or the private mount namespace that smart_
+# needs, are not to be had; with CI=true it fails instead.
+set -u
+
+tolvane=$1
+name=$2
+case $tolvane in /*) ;; *) tolvane=$PWD/$tolvane ;; esac
+
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+ex=$top/examples
+data=$here/data
+. "$here/lib.sh"
+plugins=/usr/share/munin/plugins
+conf=$ex/munin-tolvane.conf
+# A path without spaces: hddtemp_smartctl hands its command to the shell.
+ln -s "$tolvane" "$bin/tolvane"
+mkdir "$tmp/plugins" "$tmp/state" "$tmp/log" "$tmp/keep"
+log=$tmp/log
+unshare=$(command -v unshare)
+STANDIN_REPORT=$ex/nvme0.txt
+export STANDIN_REPORT
+
+skip() {
+  if [ "${CI:-}" = true ]; then
+    echo "consumers: $1: missing, and CI needs it" >&2
+    exit 1
+  fi
+  echo "consumers: skipping: missing $1" >&2
+  exit 77
+}
+
+# settings SECTION: the env. lines of SECTION in the example configuration
+# as NAME=VALUE lines, the installed tolvane's path made the built one's.
+settings() {
+  awk -v s="[$1]" -v t="$bin/tolvane" '
+    /^\[/ { on = ($0 == s); next }
+    on && /^env\./ {
+      k = substr($1, 5)
+      v = $0
+      sub(/^[^ \t]+[ \t]+/, "", v)
+      if (v == "/usr/bin/tolvane") v = t
+      print k "=" v
+    }' "$conf"
+}
+
+# munin-node starts a plugin with LC_ALL and LANG of C, a PATH of its own
+# (here with the stand-in first), and its folders in MUNIN_LIBDIR and
+# MUNIN_PLUGSTATE; these plugins read nothing else of its making.
+mpath=$bin:/usr/sbin:/usr/bin:/sbin:/bin
+
+# plugin ENV NAME: runs the plugin linked as NAME in that environment alone,
+# with the NAME=VALUE lines of the file ENV added, as munin-node adds the
+# settings; smart_ in a mount namespace of its own. Keeps what it printed.
+plugin() {
+  set -- "$1" "$tmp/plugins/$2"
+  case $2 in
+  */smart_*)
+    # shellcheck disable=SC2086
+    set -- "$1" "$unshare" --mount --propagation private $nsuser \
+      /bin/sh "$tmp/devns" "$tmp/keep" nvme0 "$2"
+    ;;
+  esac
+  "$timeout" 20 env -i PATH="$mpath" LC_ALL=C LANG=C \
+    MUNIN_LIBDIR=/usr/share/munin MUNIN_PLUGSTATE="$tmp/state" \
+    STANDIN_REPORT="$STANDIN_REPORT" STANDIN_LOG="$log" \
+    /bin/sh -c 'while IFS= read -r kv; do export "$kv"; done <"$1"
+      shift
+      exec "$@"' sh "$@" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+}
+
+expect() {
+  # shellcheck disable=SC2059
+  printf "$2" >"$tmp/want"
+  same "$tmp/want" "$1" "$3: $(basename "$1") differs"
+}
+
+expect_rc() {
+  [ "$rc" -eq "$1" ] || fail "$2: exit status $rc, want $1"
+}
+
+# smart_ insists that the drive's node is in /dev (or /dev/disk/by-id). It
+# gets one, an empty file, in a /dev of its own on a tmpfs in a private mount
+# namespace, with the nodes that its tools open. The real nodes are carried
+# across one by one on files in $tmp/keep, never by binding the folder, so
+# that no removal of $tmp can reach them.
+cat >"$tmp/devns" <<'EOT'
+set -e
+keep=$1 drive=$2
+shift 2
+for n in null zero full random urandom tty; do
+  [ -e "/dev/$n" ] || continue
+  : >"$keep/$n"
+  mount --bind "/dev/$n" "$keep/$n"
+done
+mount -t tmpfs -o mode=755 tolvane /dev
+for n in "$keep"/*; do
+  : >"/dev/${n##*/}"
+  mount --bind "$n" "/dev/${n##*/}"
+done
+: >"/dev/$drive"
+exec "$@"
+EOT
+
+# needsmart: smart_, its python3, and a namespace to run it in, as root or as
+# the root of a user namespace, whose option is left in nsuser.
+needsmart() {
+  [ -x "$plugins/smart_" ] ||
+    skip "munin's smart_ plugin (Debian package munin-plugins-core)"
+  [ -x /usr/bin/python3 ] || skip "python3, for smart_ (Debian package python3)"
+  [ -n "$unshare" ] || skip "unshare (Debian package util-linux)"
+  for nsuser in '' --map-root-user; do
+    # shellcheck disable=SC2086
+    if "$timeout" 20 "$unshare" --mount --propagation private $nsuser \
+      /bin/sh "$tmp/devns" "$tmp/keep" nvme0 test -e /dev/nvme0 2>"$tmp/err"; then
+      ln -s "$plugins/smart_" "$tmp/plugins/smart_nvme0"
+      return
+    fi
+  done
+  skip "a private mount namespace for smart_'s /dev/nvme0 ($(tail -n 1 "$tmp/err"))"
+}
+
+needhddtemp() {
+  [ -x "$plugins/hddtemp_smartctl" ] ||
+    skip "munin's hddtemp_smartctl plugin (Debian package munin-plugins-core)"
+  /usr/bin/perl -I/usr/share/munin -MMunin::Plugin -e 1 2>/dev/null ||
+    skip "Munin::Plugin, for hddtemp_smartctl (Debian package munin-common)"
+  ln -s "$plugins/hddtemp_smartctl" "$tmp/plugins/hddtemp_smartctl"
+}
+
+# fields: the fields that smart_ should make of tolvane's ATA table of the
+# stand-in's report, read apart from the plugin by the layout's columns (the
+# name in 5 to 27, VALUE in 38 to 40), and tolvane's exit status, which
+# smart_ takes for smartctl's.
+fields() {
+  "$timeout" 20 "$tolvane" --ata /dev/nvme0 >"$tmp/table"
+  st=$?
+  awk -v st="$st" '
+    on && $0 != "" {
+      n = substr($0, 5, 23)
+      sub(/ +$/, "", n)
+      print n ".value " substr($0, 38, 3)
+    }
+    /^ID# ATTRIBUTE_NAME / { on = 1 }
+    END { print "smartctl_exit_status.value " st }' "$tmp/table" >"$tmp/fields"
+}
+
+# smart ENV WHY: runs smart_ on the stand-in's report with the settings in
+# ENV, and holds its fields against tolvane's table.
+smart() {
+  plugin "$1" smart_nvme0
+  fields
+  same "$tmp/fields" "$tmp/out" "$2: the fields differ from the table's rows"
+  expect "$tmp/err" '' "$2"
+  expect_rc 0 "$2"
+}
+
+case_smart() {
+  needsmart
+  settings 'smart_nvme*' >"$tmp/env"
+  STANDIN_REPORT=$ex/nvme0.txt
+  smart "$tmp/env" "sample"
+  same "$data/nvme0-munin-smart.out" "$tmp/out" "sample: smart_'s output differs"
+  printf '%s\n' -A /dev/nvme0 >"$tmp/wantargs"
+  same "$tmp/wantargs" "$log/args" "sample: smartctl's arguments differ"
+
+  STANDIN_REPORT=$data/nvme0-after-io.txt
+  smart "$tmp/env" "after io"
+
+  # The view chosen by the environment, with smart_'s own arguments.
+  { grep -v '^smartargs=' "$tmp/env"; echo TOLVANE_TABLE=ata; } >"$tmp/envt"
+  STANDIN_REPORT=$ex/nvme0.txt
+  smart "$tmp/envt" "TOLVANE_TABLE=ata"
+  same "$data/nvme0-munin-smart.out" "$tmp/out" "TOLVANE_TABLE=ata: smart_'s output differs"
+
+  # With no health section the table is empty, and smart_ reports the fields
+  # it read last as unknown: none may read as a value of 0.
+  STANDIN_REPORT=$data/nvme1-missing.txt
+  plugin "$tmp/env" smart_nvme0
+  sed 's/\.value .*/.value U/' "$data/nvme0-munin-smart.out" >"$tmp/want"
+  same "$tmp/want" "$tmp/out" "no health section: smart_'s output differs"
+  expect "$tmp/err" '' "no health section"
+  expect_rc 0 "no health section"
+}
+
+# A counter that passes a power of ten must not rename its field: munin
+# would start a new line in the graph and end the old one.
+case_smartnames() {
+  needsmart
+  settings 'smart_nvme*' >"$tmp/env"
+  sed 's/\.value .*//' "$data/nvme0-munin-smart.out" >"$tmp/names"
+  STANDIN_REPORT=$tmp/report
+  for n in 0 9 10 99 100 999 1,000 99,999 100,000 2,147,483,648 \
+    9,223,372,036,854,775,807 99,999,999,999,999,999,999; do
+    # Every decimal value in the section becomes n.
+    sed '/^SMART\/Health/,$ { /: *0x/ !s/^\([^:]*: *\)[0-9][0-9,]*/\1'"$n"'/; }' \
+      "$ex/nvme0.txt" >"$tmp/report"
+    grep -q "^Power On Hours: *$n\$" "$tmp/report" || fail "$n: bad fixture"
+    smart "$tmp/env" "all values $n"
+    sed 's/\.value .*//' "$tmp/out" >"$tmp/got"
+    same "$tmp/names" "$tmp/got" "all values $n: field names differ from the sample's"
+    [ "$failed" -eq 0 ] || break
+  done
+}
+
+case_hddtemp() {
+  needhddtemp
+  settings hddtemp_smartctl >"$tmp/env"
+  mkdir "$tmp/empty"
+  failed127="nvme0.value U\nnvme0.extinfo Command '$bin/tolvane -A /dev/nvme0' on drive nvme0 failed with exit(127)\n"
+  # why | report | PATH | output | a line of standard error, or none at all
+  while IFS='|' read -r why rep path out err; do
+    STANDIN_REPORT=$rep
+    mpath=$path
+    plugin "$tmp/env" hddtemp_smartctl
+    expect "$tmp/out" "$out" "$why"
+    if [ -z "$err" ]; then
+      expect "$tmp/err" '' "$why"
+    else
+      grep -qxF "$err" "$tmp/err" || fail "$why: no line '$err' on standard error"
+    fi
+    expect_rc 0 "$why"
+  done <<EOT
+sample|$ex/nvme0.txt|$mpath|nvme0.value 41\n|
+after io|$data/nvme0-after-io.txt|$mpath|nvme0.value 50\n|
+no health section|$data/nvme1-missing.txt|$mpath|nvme0.value U\nnvme0.extinfo Temperature not detected in smartctl output\n|
+no smartctl|$ex/nvme0.txt|$tmp/empty|$failed127|tolvane: cannot run smartctl: No such file or directory
+EOT
+}
+
+"case_$name"
+exit $failed

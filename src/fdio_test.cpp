@@ -14,7 +14,7 @@
 
 namespace {
 
-void onalarm(int) {}
+void onalarm(int /*sig*/) {}
 
 // A write into a pipe that a slow reader drains, with a timer's signal
 // breaking into it again and again: every byte arrives, in order, though

@@ -33,12 +33,13 @@ void onsig(int sig) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigaction(sig, &dfl, nullptr);
-  // Dying of the signal itself keeps the exit status at 128 + sig.
+  // Dying of the signal itself keeps the exit status at 128 + sig; it is
+  // blocked while its handler runs, so it is let through first.
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
-  raise(sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
 }
 
 void fwdset(sigset_t *set) {

@@ -75,78 +75,83 @@ bool ishex(char c) {
          (c >= 'A' && c <= 'F');
 }
 
+// In the name: the first colon opens the value, a NUL ends the text, and
+// the first byte that is not a space shows the line is not blank.
+bool lnname(lnlong *l, char c) {
+  if (c == ':') {
+    l->st = sblank;
+    return true;
+  }
+  if (c == '\0') {
+    l->st = sdone;
+    return false;
+  }
+  if (c != ' ' && l->blank) {
+    l->blank = false;
+    return true;
+  }
+  return false;
+}
+
+// Before a number's first significant digit: zeros, and in a decimal one
+// commas, change nothing.
+bool lnlead(lnlong *l, char c) {
+  bool hex = l->st == shex0;
+  if (c == '0' || (!hex && c == ','))
+    return false;
+  if (hex ? !ishex(c) : (c < '1' || c > '9')) {
+    l->st = sdone;
+    return false;
+  }
+  l->st = hex ? shex : sdec;
+  l->sig = 1;
+  return true;
+}
+
+// Among a number's significant digits: those past the most that can matter
+// change nothing, nor do a decimal one's commas.
+bool lndigits(lnlong *l, char c) {
+  bool hex = l->st == shex;
+  if (!hex && c == ',')
+    return false;
+  if (hex ? !ishex(c) : (c < '0' || c > '9')) {
+    l->st = sdone;
+    return false;
+  }
+  if (l->sig == (hex ? khexsig : kdecsig))
+    return false;
+  l->sig++;
+  return true;
+}
+
 // Moves l past byte c; returns whether c can change what the line reads as
 // once the first kkeep bytes are kept anyway. Past those, at most 23 bytes
 // are: a non-blank, the colon, "0x" and 20 significant digits at most.
 bool lnstep(lnlong *l, char c) {
   switch (l->st) {
   case sname:
-    if (c == ':') {
-      l->st = sblank;
-      return true;
-    }
-    if (c == '\0') {
-      l->st = sdone;
-      return false;
-    }
-    if (c != ' ' && l->blank) {
-      l->blank = false;
-      return true;
-    }
-    return false;
+    return lnname(l, c);
   case sblank:
     if (c == ' ' || c == '\t')
       return false;
-    if (c == '0') {
-      l->st = szero;
-      return true;
-    }
-    l->st = sdec0;
-    return lnstep(l, c);
+    l->st = c == '0' ? szero : sdec0;
+    return c == '0' || lnlead(l, c);
   case szero:
     if (c == 'x') {
       l->st = shex0;
       return true;
     }
     l->st = sdec0;
-    return lnstep(l, c);
+    return lnlead(l, c);
   case sdec0:
-    if (c == '0' || c == ',')
-      return false;
-    if (c < '1' || c > '9')
-      break;
-    l->st = sdec;
-    l->sig = 1;
-    return true;
-  case sdec:
-    if (c == ',')
-      return false;
-    if (c < '0' || c > '9')
-      break;
-    if (l->sig == kdecsig)
-      return false;
-    l->sig++;
-    return true;
   case shex0:
-    if (c == '0')
-      return false;
-    if (!ishex(c))
-      break;
-    l->st = shex;
-    l->sig = 1;
-    return true;
+    return lnlead(l, c);
+  case sdec:
   case shex:
-    if (!ishex(c))
-      break;
-    if (l->sig == khexsig)
-      return false;
-    l->sig++;
-    return true;
+    return lndigits(l, c);
   default:
     return false;
   }
-  l->st = sdone;
-  return false;
 }
 
 // The end of the run at p of bytes that lnstep would drop in l's state

@@ -133,7 +133,8 @@ TEST(lnread, shortened) {
       "A:" + blanks,
   };
   for (const std::string &c : cases)
-    for (std::size_t lim : {1, 7, 256, 300, 4096}) {
+    for (std::size_t lim :
+         std::initializer_list<std::size_t>{1, 7, 256, 300, 4096}) {
       strs got = lines(c + "\nafter\n", 0, lim);
       ASSERT_EQ(got.size(), 2u) << c;
       EXPECT_EQ(reads(got[0]), reads(c)) << "lim " << lim << ": " << c;

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ref {
@@ -174,5 +175,208 @@ inline std::string table(std::string_view report) {
     out += row(++num, a.name, a.val);
   return out;
 }
+
+// The ATA view, read apart from the library: the attribute lines of the
+// section as smartctl's ATA table.
+namespace ata {
+
+struct meaning {
+  int id;
+  std::string name; // empty: the line's own name, fitted
+  std::string kind; // plain, warn, spare, thresh, used, units
+};
+
+inline const std::vector<std::pair<std::string, meaning>> &known() {
+  static const std::vector<std::pair<std::string, meaning>> k = [] {
+    std::vector<std::pair<std::string, meaning>> v = {
+        {"Temperature", {194, "Temperature_Celsius", "plain"}},
+        {"Available Spare", {232, "Available_Reservd_Space", "spare"}},
+        {"Percentage Used", {233, "Media_Wearout_Indicator", "used"}},
+        {"Data Units Read", {242, "Total_LBAs_Read", "units"}},
+        {"Data Units Written", {241, "Total_LBAs_Written", "units"}},
+        {"Power Cycles", {12, "Power_Cycle_Count", "plain"}},
+        {"Power On Hours", {9, "Power_On_Hours", "plain"}},
+        {"Unsafe Shutdowns", {192, "Unsafe_Shutdown_Count", "plain"}},
+        {"Media and Data Integrity Errors",
+         {187, "Reported_Uncorrect", "plain"}},
+        {"Critical Warning", {14, "", "warn"}},
+        {"Available Spare Threshold", {15, "", "thresh"}},
+        {"Host Read Commands", {16, "", "plain"}},
+        {"Host Write Commands", {17, "", "plain"}},
+        {"Controller Busy Time", {18, "", "plain"}},
+        {"Error Information Log Entries", {19, "", "plain"}},
+        {"Warning  Comp. Temperature Time", {20, "", "plain"}},
+        {"Critical Comp. Temperature Time", {21, "", "plain"}},
+    };
+    for (int i = 1; i <= 8; i++)
+      v.push_back(
+          {"Temperature Sensor " + std::to_string(i), {21 + i, "", "plain"}});
+    v.push_back({"Thermal Temp. 1 Transition Count", {30, "", "plain"}});
+    v.push_back({"Thermal Temp. 2 Transition Count", {31, "", "plain"}});
+    v.push_back({"Thermal Temp. 1 Total Time", {32, "", "plain"}});
+    v.push_back({"Thermal Temp. 2 Total Time", {33, "", "plain"}});
+    return v;
+  }();
+  return k;
+}
+
+// The IDs smartctl's default table leaves unnamed, those no known line
+// keeps first.
+inline std::vector<int> pool() {
+  std::vector<int> p;
+  for (int i = 1; i <= 255; i++) {
+    bool unnamed = (i >= 14 && i <= 174) || i == 185 || i == 186 ||
+                   (i >= 210 && i <= 219) || i == 229 ||
+                   (i >= 234 && i <= 239) || (i >= 243 && i <= 249) ||
+                   (i >= 251 && i <= 253);
+    if (unnamed && (i < 14 || i > 33))
+      p.push_back(i);
+  }
+  for (int i = 14; i <= 33; i++)
+    p.push_back(i);
+  return p;
+}
+
+// A name of at most 23 bytes: the longest word with a short form takes it,
+// the last of equal ones first, until it fits; then it is cut.
+inline std::string fit(std::string name) {
+  static const std::vector<std::pair<std::string, std::string>> shorts = {
+      {"Information", "Info"}, {"Temperature", "Temp"}, {"Threshold", "Thresh"},
+      {"Transition", "Trans"}, {"Controller", "Ctrl"},  {"Percentage", "Pct"},
+      {"Available", "Avail"},  {"Integrity", "Intgr"},  {"Commands", "Cmds"},
+      {"Critical", "Crit"},    {"Shutdowns", "Shtdwn"}, {"Thermal", "Thrm"},
+      {"Warning", "Warn"},     {"Entries", "Ents"},     {"Written", "Wrtn"},
+      {"Command", "Cmd"},      {"Errors", "Errs"},      {"Sensor", "Sens"},
+      {"Error", "Err"},        {"Count", "Cnt"},        {"Total", "Tot"},
+  };
+  while (name.size() > 23) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    for (;;) {
+      std::size_t j = name.find('_', i);
+      words.push_back(name.substr(i, j == std::string::npos ? j : j - i));
+      if (j == std::string::npos)
+        break;
+      i = j + 1;
+    }
+    int best = -1;
+    std::string to;
+    for (std::size_t w = 0; w < words.size(); w++)
+      for (const auto &s : shorts)
+        if (words[w] == s.first &&
+            (best < 0 ||
+             words[w].size() >= words[static_cast<std::size_t>(best)].size())) {
+          best = static_cast<int>(w);
+          to = s.second;
+        }
+    if (best < 0)
+      return name.substr(0, 23);
+    words[static_cast<std::size_t>(best)] = to;
+    name.clear();
+    for (std::size_t w = 0; w < words.size(); w++)
+      name += (w != 0 ? "_" : "") + words[w];
+  }
+  return name;
+}
+
+inline std::string row(int id, const std::string &name, bool prefail,
+                       std::int64_t value, std::int64_t thresh, bool failing,
+                       std::int64_t raw) {
+  char buf[256];
+  std::snprintf(
+      buf, sizeof buf,
+      "%3d %-23s 0x%04x   %03d   %03d   %03d    %-10s%-9s%-12s%" PRId64 "\n",
+      id, name.c_str(), prefail ? 3 : 2, static_cast<int>(value),
+      static_cast<int>(value), static_cast<int>(thresh),
+      prefail ? "Pre-fail" : "Old_age", "Always",
+      failing ? "FAILING_NOW" : "    -", raw);
+  return buf;
+}
+
+struct result {
+  std::string table;    // header and rows
+  std::int64_t dropped; // lines without an ID left
+};
+
+inline result table(std::string_view report) {
+  std::vector<std::pair<std::string, std::int64_t>> lines;
+  bool insec = false;
+  for (std::string_view raw : ref::lines(report)) {
+    std::string_view t = text(raw);
+    if (t.starts_with("SMART/Health Information")) {
+      insec = true;
+      continue;
+    }
+    if (!insec)
+      continue;
+    if (t.empty())
+      break;
+    std::size_t colon = t.find(':');
+    if (colon != std::string_view::npos)
+      lines.emplace_back(
+          std::string(t.substr(0, std::min(colon, std::size_t{255}))),
+          num(t.substr(colon + 1)));
+  }
+  result r{"ID# ATTRIBUTE_NAME          FLAG     VALUE WORST THRESH TYPE      "
+           "UPDATED  WHEN_FAILED RAW_VALUE\n",
+           0};
+  std::vector<bool> used(256);
+  std::vector<int> free = pool();
+  std::size_t next = 0;
+  bool held = false;
+  std::int64_t spare = 0, thresh = -1;
+  auto sparerow = [&] {
+    std::int64_t t = thresh < 0 ? 0 : thresh;
+    held = false;
+    return row(232, "Available_Reservd_Space", true,
+               std::min<std::int64_t>(spare, 100),
+               std::min<std::int64_t>(t, 100), t > 0 && spare <= t, spare);
+  };
+  for (const auto &[text, val] : lines) {
+    const meaning *m = nullptr;
+    for (const auto &k : known())
+      if (k.first == text && !used[static_cast<std::size_t>(k.second.id)])
+        m = &k.second;
+    int id = 0;
+    if (m != nullptr) {
+      id = m->id;
+    } else {
+      while (next < free.size() && used[static_cast<std::size_t>(free[next])])
+        next++;
+      if (next == free.size()) {
+        r.dropped++;
+        continue;
+      }
+      id = free[next];
+    }
+    used[static_cast<std::size_t>(id)] = true;
+    std::string name =
+        m != nullptr && !m->name.empty() ? m->name : fit(unders(text));
+    std::string kind = m != nullptr ? m->kind : "plain";
+    if (kind == "spare") {
+      spare = val;
+      held = true;
+      if (thresh >= 0)
+        r.table += sparerow();
+      continue;
+    }
+    if (kind == "thresh") {
+      thresh = val;
+      if (held)
+        r.table += sparerow();
+    }
+    std::int64_t value =
+        kind == "used" ? std::max<std::int64_t>(0, 100 - val) : 100;
+    std::int64_t rawv = val;
+    if (kind == "units")
+      rawv = val > kmax / 1000 ? kmax : val * 1000;
+    r.table += row(id, name, false, value, 0, kind == "warn" && val != 0, rawv);
+  }
+  if (held)
+    r.table += sparerow();
+  return r;
+}
+
+} // namespace ata
 
 } // namespace ref

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ata.h"
 #include "convert.h"
+#include "memsrc.h"
 #include "ref.h"
 #include "sink.h"
 #include "table.h"
@@ -43,17 +45,36 @@ long piecerd(void *ctx, char *buf, std::size_t n) {
   return memread(&p->m, buf, want < n ? want : n);
 }
 
-// Converts with lines longer than lim shortened by the reader.
-std::string run(rdfn rd, void *ctx, std::size_t lim) {
+// Converts with lines longer than lim shortened by the reader, in the ATA
+// view when a is not null.
+std::string run(rdfn rd, void *ctx, std::size_t lim, ata *a = nullptr) {
   static lnrd r;
   static int fd = sinkopen();
   need(fd >= 0, "memfd_create");
   lninit(&r, rd, ctx);
   r.lim = lim;
-  cvres res = convert(&r, fd, nullptr);
+  if (a != nullptr)
+    atainit(a);
+  cvres res = convert(&r, fd, a);
   need(res == cvend || res == cveof, "conversion of memory did not end well");
   need(r.err == 0, "reader error on memory");
-  return khdr + sinktake(fd);
+  return (a != nullptr ? katahdr : khdr) + sinktake(fd);
+}
+
+// The ATA layout, whatever the report: IDs unique within 1..255, RAW_VALUE
+// from column 88.
+void checkata(std::string_view out) {
+  bool seen[256] = {};
+  out.remove_prefix(out.find('\n') + 1);
+  while (!out.empty()) {
+    std::string_view row = out.substr(0, out.find('\n'));
+    out.remove_prefix(row.size() + 1);
+    need(row.size() >= 88 && row[86] == ' ' && row[87] >= '0' && row[87] <= '9',
+         "RAW_VALUE not at column 88");
+    int id = std::atoi(std::string(row.substr(0, 3)).c_str());
+    need(id >= 1 && id <= 255 && !seen[id], "ID not unique within 1..255");
+    seen[id] = true;
+  }
 }
 
 } // namespace
@@ -71,5 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   pieces p{{in.data(), in.size()}, size};
   need(run(piecerd, &p, 1 + size % 509) == out,
        "output depends on read sizes or on the buffer's size");
+
+  static ata a;
+  whole = {in.data(), in.size()};
+  std::string atatab = run(memread, &whole, klinemax, &a);
+  ref::ata::result want = ref::ata::table(in);
+  need(atatab == want.table && a.dropped == want.dropped,
+       "the ATA table differs from the independent reading");
+  checkata(atatab);
   return 0;
 }

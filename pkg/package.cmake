@@ -1,9 +1,6 @@
 # The Debian package: the binary, its manual page and the documentation, as
 # `cmake --install` lays them out under /usr. Its version is the project's.
 
-set(TOLVANE_MAINTAINER "tolvane maintainers <tolvane@example.org>"
-    CACHE STRING "The Maintainer field of the Debian package")
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvane)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
@@ -17,6 +14,8 @@ disks read NVMe drives too. VALUE holds the value brought into 0..100 by
 powers of ten, with the divisor in the attribute's name, and RAW_VALUE holds
 the value in full.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# TOLVANE_MAINTAINER is set in pkg/CMakeLists.txt, which signs the changelog
+# with it.
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TOLVANE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -1,0 +1,66 @@
+# Writes CHANGELOG.md as a Debian changelog: each "## VERSION - YYYY-MM-DD"
+# section becomes an entry signed by the maintainer, its "- " items the
+# entry's "* " items. The text above the first section is for readers of the
+# Markdown and is left out.
+#
+# usage: awk -f changelog.awk name=PACKAGE maintainer='NAME <MAIL>' FILE
+
+function fault(msg) {
+  printf "changelog.awk: %s:%d: %s\n", FILENAME, FNR, msg >"/dev/stderr"
+  failed = 1
+  exit 1
+}
+
+# The trailer's date, as RFC 2822 writes it, at midnight UTC; the weekday by
+# Sakamoto's method, since awk has no calendar.
+function date(ymd, p, y, m, d, w) {
+  split(ymd, p, "-")
+  y = p[1] + 0
+  m = p[2] + 0
+  d = p[3] + 0
+  if (m < 1 || m > 12 || d < 1 || d > 31)
+    fault("no such date: " ymd)
+  w = y - (m < 3)
+  w = (w + int(w / 4) - int(w / 100) + int(w / 400) + \
+      substr("032503514624", m, 1) + d) % 7
+  return sprintf("%s, %02d %s %d 00:00:00 +0000",
+      substr("SunMonTueWedThuFriSat", w * 3 + 1, 3), d,
+      substr("JanFebMarAprMayJunJulAugSepOctNovDec", m * 3 - 2, 3), y)
+}
+
+function trailer() {
+  printf "\n -- %s  %s\n", maintainer, when
+}
+
+/^## / {
+  if ($0 !~ /^## [0-9][0-9A-Za-z.+~]* - [0-9]+-[0-9][0-9]-[0-9][0-9]$/)
+    fault("not \"## VERSION - YYYY-MM-DD\": " $0)
+  if (when != "") {
+    trailer()
+    print ""
+  }
+  when = date($4)
+  printf "%s (%s) unstable; urgency=medium\n\n", name, $2
+  text = blank = 0
+  next
+}
+when == "" { next }
+/^[ \t]*$/ {
+  blank = 1
+  next
+}
+{
+  if (blank && text)
+    print ""
+  blank = 0
+  text = 1
+  sub(/^- /, "* ")
+  print "  " $0
+}
+END {
+  if (failed)
+    exit 1
+  if (when == "")
+    fault("no \"## VERSION - YYYY-MM-DD\" section")
+  trailer()
+}

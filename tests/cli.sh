@@ -466,6 +466,34 @@ case_endless() {
     fail "memory grew from ${first} KiB to ${last} KiB while the line streamed"
 }
 
+# The ATA view, chosen by --ata anywhere before the device or by
+# TOLVANE_TABLE; the default table stays as it is.
+case_ata() {
+  for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
+    STANDIN_REPORT=$data/$f.txt run -d nvme --ata -A /dev/nvme0
+    expect_outfile "$data/$f.ata"
+    expect_err ''
+    expect_rc 0
+    expect_args -A /dev/nvme0
+    STANDIN_REPORT=$data/$f.txt TOLVANE_TABLE=ata run /dev/nvme0
+    expect_outfile "$data/$f.ata"
+    STANDIN_REPORT=$data/$f.txt TOLVANE_TABLE= run /dev/nvme0
+    expect_outfile "$data/$f.out"
+  done
+  STANDIN_REPORT=$data/nvme0-after-io.txt TOLVANE_TABLE=ATA run /dev/nvme0
+  expect_out ''
+  expect_err "tolvane: TOLVANE_TABLE: no table named 'ATA'\n"
+  expect_rc 2
+  # More lines than IDs: rows up to the last, and the count of the rest.
+  { printf "$mk"
+    i=0
+    while [ $i -lt 200 ]; do echo "Line $i: $i"; i=$((i + 1)); done; } >"$tmp/report"
+  STANDIN_REPORT=$tmp/report run --ata /dev/nvme0
+  [ "$(wc -l <"$tmp/out")" -eq 191 ] || fail "$(wc -l <"$tmp/out") lines, want 191"
+  expect_err 'tolvane: the ATA table has no ID left for 10 more lines\n'
+  expect_rc 0
+}
+
 # Random reports, every tenth a large one, each with the table that a
 # reading written apart from the program gives; far fewer under memcheck,
 # where each run takes a second.

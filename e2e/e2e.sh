@@ -3,7 +3,7 @@
 # NVMe controller, runs the built tolvane in them, and holds each table
 # against the real report that smartctl printed in the same VM.
 #
-# usage: e2e.sh [-v|-n] TOLVANE
+# usage: e2e.sh [-v|-n] TOLVANE REFTABLE
 #   -v  print each real report beside tolvane's table
 #   -n  only look for the tools, and boot nothing
 #
@@ -16,11 +16,13 @@ case ${1:-} in
 -v) verbose=1 && shift ;;
 -n) toolsonly=1 && shift ;;
 esac
-if [ $# -ne 1 ]; then
-  echo "usage: e2e.sh [-v|-n] TOLVANE" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: e2e.sh [-v|-n] TOLVANE REFTABLE" >&2
   exit 2
 fi
 tolvane=$1
+# The table the tests' independent reading gives for a report.
+reftable=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 skip() {
@@ -49,10 +51,12 @@ done
 [ -r /usr/share/i18n/locales/de_DE ] ||
   skip "the de_DE locale source (Debian package locales)"
 [ $toolsonly -eq 0 ] || exit 0
-[ -x "$tolvane" ] || {
-  echo "e2e: $tolvane: not an executable" >&2
-  exit 1
-}
+for x in "$tolvane" "$reftable"; do
+  [ -x "$x" ] || {
+    echo "e2e: '$x': not an executable" >&2
+    exit 1
+  }
+done
 
 tmp=$(mktemp -d)
 # Stopping timeout stops its VM too.
@@ -71,8 +75,12 @@ fail() {
   failed=1
 }
 
-# A boot, its run and its power-off take 5 to 10 seconds under TCG.
-vmtimeout=120
+# A boot, its run and its power-off take 5 to 20 seconds under TCG on an
+# idle machine. The limit is for a VM that hangs, not for a slow one: it
+# grows with the load on each core, as a busy machine runs each VM slower.
+load=$(awk -v n="$(nproc 2>/dev/null || echo 1)" '{ printf "%d", $1 / n }' /proc/loadavg 2>/dev/null)
+vmtimeout=$((120 * (1 + ${load:-0})))
+[ "$vmtimeout" -le 600 ] || vmtimeout=600
 
 # put FILE DEST: copies FILE to DEST in the VM's root, with the shared
 # libraries that ldd names for it.
@@ -130,13 +138,13 @@ echo "e2e: $kernel, accel $accel"
 # boot NAME MODE [NVMEOPTS]: boots a VM in the background that runs the
 # checks of MODE on one NVMe controller; wait with finish NAME.
 boot() {
-  truncate -s 1G "$tmp/$1.img"
-  # Zeros written become holes, so the image stays sparse.
+  # The disk behind the controller keeps nothing and reads as zeros: its
+  # I/O never waits on the host's own disk, however busy that is.
   timeout -k 5 "$vmtimeout" qemu-system-x86_64 -accel "$accel" -m 256 \
     -nodefaults -nographic -no-reboot \
     -kernel "$kernel" -initrd "$tmp/initrd" \
-    -append "console=ttyS0 panic=-1 e2e=$2" \
-    -drive "file=$tmp/$1.img,if=none,id=disk,format=raw,discard=unmap,detect-zeroes=unmap" \
+    -append "console=ttyS0 panic=-1 nvme_core.io_timeout=600 e2e=$2" \
+    -drive "driver=null-co,size=1G,read-zeroes=on,if=none,id=disk" \
     -device "nvme,serial=e2e-$1,drive=disk${3:-}" \
     -serial "file:$tmp/$1.console" -serial "file:$tmp/$1.tar" \
     </dev/null >"$tmp/$1.qemu" 2>&1 &
@@ -186,7 +194,7 @@ table() {
   failed=0
   [ "$(rc "$1" "$2")" = 0 ] || fail "$1: $2: exit status $(rc "$1" "$2"), want 0"
   [ ! -s "$d/$2.err" ] || fail "$1: $2: standard error: $(cat "$d/$2.err")"
-  awk -f "$here/rows.awk" "$d/$3.out" >"$d/$3.want"
+  "$reftable" "$d/$3.out" >"$d/$3.want"
   if ! cmp -s "$d/$3.want" "$d/$2.out"; then
     fail "$1: $2 differs from the rows of $3's report (want, got):"
     diff "$d/$3.want" "$d/$2.out" | sed 's/^/  /'
@@ -270,9 +278,9 @@ checkwarn() {
 # The rows worked out here must first agree with the expected tables of the
 # fixtures that smartctl printed on such a controller.
 for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
-  awk -f "$here/rows.awk" "$here/../tests/data/$f.txt" >"$tmp/$f.rows"
+  "$reftable" "$here/../tests/data/$f.txt" >"$tmp/$f.rows"
   cmp -s "$tmp/$f.rows" "$here/../tests/data/$f.out" ||
-    fail "rows.awk disagrees with tests/data/$f.out"
+    fail "reftable disagrees with tests/data/$f.out"
 done
 
 # Both at once: each VM keeps one host core busy.

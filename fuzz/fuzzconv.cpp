@@ -71,7 +71,8 @@ void checkata(std::string_view out) {
     out.remove_prefix(row.size() + 1);
     need(row.size() >= 88 && row[86] == ' ' && row[87] >= '0' && row[87] <= '9',
          "RAW_VALUE not at column 88");
-    int id = std::atoi(std::string(row.substr(0, 3)).c_str());
+    auto id = static_cast<int>(
+        std::strtol(std::string(row.substr(0, 3)).c_str(), nullptr, 10));
     need(id >= 1 && id <= 255 && !seen[id], "ID not unique within 1..255");
     seen[id] = true;
   }

@@ -1,5 +1,6 @@
 #include "ata.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +79,7 @@ constexpr pool mkpool() {
       {234, 239}, {243, 249}, {251, 253}, {kreserved0, kreserved1}};
   pool p{};
   std::size_t n = 0;
+  // cppcheck-suppress constVariable
   for (const auto &r : ranges)
     for (int i = r[0]; i <= r[1]; i++)
       p.id[n++] = static_cast<unsigned char>(i);
@@ -139,7 +141,7 @@ std::size_t fitname(char *s, std::size_t n) {
       return kataname;
     std::size_t k = std::strlen(bestshort);
     std::memmove(s + best + k, s + best + bestlen, n - best - bestlen);
-    std::memcpy(s + best, bestshort, k);
+    std::copy_n(bestshort, k, s + best);
     n -= bestlen - k;
   }
   return n;

@@ -369,8 +369,8 @@ TEST(ata, ids) {
 TEST(ata, random) {
   std::mt19937 rng(9);
   for (int i = 0; i < 20000; i++) {
-    std::string report = i % 2 ? randreport(rng, 30) : longreport(rng);
-    std::size_t lim = i % 3 ? klinemax : 1 + rng() % 300;
+    std::string report = i % 2 != 0 ? randreport(rng, 30) : longreport(rng);
+    std::size_t lim = i % 3 != 0 ? klinemax : 1 + rng() % 300;
     ref::ata::result want = ref::ata::table(report);
     ref::ata::result got = atatable(report, lim);
     ASSERT_EQ(got.table, want.table) << "report:\n" << report;

@@ -170,9 +170,9 @@ inline std::string row(std::int64_t num, const std::string &name,
 inline std::string table(std::string_view report) {
   std::string out = "ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED "
                     "WHEN_FAILED RAW_VALUE\n";
-  std::int64_t num = 0;
+  std::int64_t n = 0;
   for (const attr &a : attrs(report))
-    out += row(++num, a.name, a.val);
+    out += row(++n, a.name, a.val);
   return out;
 }
 
@@ -299,7 +299,7 @@ struct result {
 };
 
 inline result table(std::string_view report) {
-  std::vector<std::pair<std::string, std::int64_t>> lines;
+  std::vector<std::pair<std::string, std::int64_t>> attrlines;
   bool insec = false;
   for (std::string_view raw : ref::lines(report)) {
     std::string_view t = text(raw);
@@ -313,7 +313,7 @@ inline result table(std::string_view report) {
       break;
     std::size_t colon = t.find(':');
     if (colon != std::string_view::npos)
-      lines.emplace_back(
+      attrlines.emplace_back(
           std::string(t.substr(0, std::min(colon, std::size_t{255}))),
           num(t.substr(colon + 1)));
   }
@@ -332,11 +332,11 @@ inline result table(std::string_view report) {
                std::min<std::int64_t>(spare, 100),
                std::min<std::int64_t>(t, 100), t > 0 && spare <= t, spare);
   };
-  for (const auto &[text, val] : lines) {
+  for (const auto &[nametext, val] : attrlines) {
     const meaning *m = nullptr;
     for (const auto &k : known())
-      if (k.first == text && !used[static_cast<std::size_t>(k.second.id)])
-        m = &k.second;
+      if (k.first == nametext && !used[static_cast<std::size_t>(k.second.id)])
+        m = &k.second; // cppcheck-suppress useStlAlgorithm
     int id = 0;
     if (m != nullptr) {
       id = m->id;
@@ -350,8 +350,8 @@ inline result table(std::string_view report) {
       id = free[next];
     }
     used[static_cast<std::size_t>(id)] = true;
-    std::string name =
-        m != nullptr && !m->name.empty() ? m->name : fit(unders(text));
+    std::string ataname =
+        m != nullptr && !m->name.empty() ? m->name : fit(unders(nametext));
     std::string kind = m != nullptr ? m->kind : "plain";
     if (kind == "spare") {
       spare = val;
@@ -370,7 +370,8 @@ inline result table(std::string_view report) {
     std::int64_t rawv = val;
     if (kind == "units")
       rawv = val > kmax / 1000 ? kmax : val * 1000;
-    r.table += row(id, name, false, value, 0, kind == "warn" && val != 0, rawv);
+    r.table +=
+        row(id, ataname, false, value, 0, kind == "warn" && val != 0, rawv);
   }
   if (held)
     r.table += sparerow();

@@ -75,12 +75,14 @@ fail() {
   failed=1
 }
 
-# A boot, its run and its power-off take 5 to 20 seconds under TCG on an
-# idle machine. The limit is for a VM that hangs, not for a slow one: it
-# grows with the load on each core, as a busy machine runs each VM slower.
-load=$(awk -v n="$(nproc 2>/dev/null || echo 1)" '{ printf "%d", $1 / n }' /proc/loadavg 2>/dev/null)
-vmtimeout=$((120 * (1 + ${load:-0})))
-[ "$vmtimeout" -le 600 ] || vmtimeout=600
+# A boot, its run and its power-off take 5 to 10 seconds under TCG on an
+# idle machine, and each VM keeps a CPU busy. The limit of a VM is 120 s
+# times the tasks that each of our CPUs has to run, where that is more
+# than one: the load average (the larger of the 1- and 5-minute ones) and
+# our two VMs, over nproc. At most 600 s, so that the TIMEOUT of 900 in
+# CMakeLists.txt stays above the whole test.
+vmtimeout=$(awk -v n="$(nproc)" '{ l = $1 > $2 ? $1 : $2; f = (l + 2) / n
+  t = f > 1 ? int(120 * f) : 120; print t < 600 ? t : 600 }' /proc/loadavg)
 
 # put FILE DEST: copies FILE to DEST in the VM's root, with the shared
 # libraries that ldd names for it.
@@ -133,17 +135,21 @@ if [ -z "$accel" ]; then
     grep -q 'Linux version' "$tmp/probe" 2>/dev/null && accel=kvm
   fi
 fi
-echo "e2e: $kernel, accel $accel"
+echo "e2e: $kernel, accel $accel, each VM killed after ${vmtimeout}s"
 
 # boot NAME MODE [NVMEOPTS]: boots a VM in the background that runs the
 # checks of MODE on one NVMe controller; wait with finish NAME.
 boot() {
+  # On a busy host the guest is slow, not broken: it gives up on no NVMe
+  # command before the VM's own limit, and skips the timer check, which
+  # finds too few ticks in its short wait there and panics the kernel.
+  args="console=ttyS0 panic=-1 no_timer_check"
+  args="$args nvme_core.io_timeout=$vmtimeout nvme_core.admin_timeout=$vmtimeout"
   # The disk behind the controller keeps nothing and reads as zeros: its
   # I/O never waits on the host's own disk, however busy that is.
   timeout -k 5 "$vmtimeout" qemu-system-x86_64 -accel "$accel" -m 256 \
     -nodefaults -nographic -no-reboot \
-    -kernel "$kernel" -initrd "$tmp/initrd" \
-    -append "console=ttyS0 panic=-1 nvme_core.io_timeout=600 e2e=$2" \
+    -kernel "$kernel" -initrd "$tmp/initrd" -append "$args e2e=$2" \
     -drive "driver=null-co,size=1G,read-zeroes=on,if=none,id=disk" \
     -device "nvme,serial=e2e-$1,drive=disk${3:-}" \
     -serial "file:$tmp/$1.console" -serial "file:$tmp/$1.tar" \

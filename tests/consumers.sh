@@ -79,15 +79,6 @@ plugin() {
   rc=$?
 }
 
-expect() {
-  # shellcheck disable=SC2059
-  printf "$2" >"$tmp/want"
-  same "$tmp/want" "$1" "$3: $(basename "$1") differs"
-}
-
-expect_rc() {
-  [ "$rc" -eq "$1" ] || fail "$2: exit status $rc, want $1"
-}
 
 # smart_ insists that the drive's node is in /dev (or /dev/disk/by-id). It
 # gets one, an empty file, in a /dev of its own on a tmpfs in a private mount
@@ -162,7 +153,7 @@ smart() {
   fields
   same "$tmp/fields" "$tmp/out" "$2: the fields differ from the table's rows"
   expect "$tmp/err" '' "$2"
-  expect_rc 0 "$2"
+  expect_status 0 "$2"
 }
 
 case_smart() {
@@ -190,7 +181,7 @@ case_smart() {
   sed 's/\.value .*/.value U/' "$data/nvme0-munin-smart.out" >"$tmp/want"
   same "$tmp/want" "$tmp/out" "no health section: smart_'s output differs"
   expect "$tmp/err" '' "no health section"
-  expect_rc 0 "no health section"
+  expect_status 0 "no health section"
 }
 
 # A counter that passes a power of ten must not rename its field: munin
@@ -229,7 +220,7 @@ case_hddtemp() {
     else
       grep -qxF "$err" "$tmp/err" || fail "$why: no line '$err' on standard error"
     fi
-    expect_rc 0 "$why"
+    expect_status 0 "$why"
   done <<EOT
 sample|$ex/nvme0.txt|$mpath|nvme0.value 41\n|
 after io|$data/nvme0-after-io.txt|$mpath|nvme0.value 50\n|

@@ -35,16 +35,6 @@ run() {
   rc=$?
 }
 
-# expect FILE TEXT: FILE holds the lines of TEXT, a printf format.
-expect() {
-  # shellcheck disable=SC2059
-  printf "$2" >"$tmp/want"
-  same "$tmp/want" "$1" "$3: $(basename "$1") differs"
-}
-
-expect_rc() {
-  [ "$rc" -eq "$1" ] || fail "$2: exit status $rc, want $1"
-}
 
 mk='SMART/Health Information (NVMe Log 0x02)\n'
 hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
@@ -61,7 +51,7 @@ case_check() {
     run "$ex/check-nvme" $args
     expect "$tmp/out" "$out\n" "$why"
     expect "$tmp/err" '' "$why"
-    expect_rc "$want" "$why"
+    expect_status "$want" "$why"
   done <<EOT
 sample report|$ex/nvme0.txt|/dev/nvme0|0|NVME OK - /dev/nvme0: $ok;80;90 Critical_Warning=0
 warning below it|$ex/nvme0.txt|-w 2 -c 3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
@@ -88,17 +78,17 @@ EOT
   # An unknown option: getopts has its own word for it on standard error.
   run "$ex/check-nvme" -x /dev/nvme0
   expect "$tmp/out" 'NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE\n' "unknown option"
-  expect_rc 3 "unknown option"
+  expect_status 3 "unknown option"
 
   # When tolvane fails its own message is the check's.
   nosmartctl "$tmp/nosmartctl"
   PATH=$tmp/nosmartctl run "$ex/check-nvme" /dev/nvme0
   expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: tolvane: cannot run smartctl: No such file or directory\n' "no smartctl"
-  expect_rc 3 "no smartctl"
+  expect_status 3 "no smartctl"
   rm "$tmp/nosmartctl/tolvane"
   PATH=$tmp/nosmartctl run "$ex/check-nvme" /dev/nvme0
   expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: no tolvane on PATH\n' "no tolvane"
-  expect_rc 3 "no tolvane"
+  expect_status 3 "no tolvane"
 
   [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
 }
@@ -110,7 +100,7 @@ case_cron() {
   for i in 1 2; do
     "$timeout" 20 "$ex/cron-tolvane" /dev/nvme0 /dev/sda >>"$tmp/log" 2>"$tmp/err"
     rc=$?
-    expect_rc 0 "run $i"
+    expect_status 0 "run $i"
   done
   expect "$tmp/err" '' "cron"
   stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]Z '
@@ -127,25 +117,25 @@ case_cron() {
   STANDIN_REPORT=$data/nvme1-missing.txt run "$ex/cron-tolvane" /dev/nvme1
   expect "$tmp/out" '' "missing device"
   expect "$tmp/err" 'cron-tolvane: /dev/nvme1: no health section in the report\n' "missing device"
-  expect_rc 1 "missing device"
+  expect_status 1 "missing device"
 
   # Nor is a device that tolvane could not read; the others still are.
   nosmartctl "$tmp/nosmartctl"
   PATH=$tmp/nosmartctl run "$ex/cron-tolvane" /dev/nvme0
   expect "$tmp/out" '' "no smartctl"
   expect "$tmp/err" 'tolvane: cannot run smartctl: No such file or directory\ncron-tolvane: /dev/nvme0: tolvane failed\n' "no smartctl"
-  expect_rc 1 "no smartctl"
+  expect_status 1 "no smartctl"
   report "${mk}A: 1\n"
   STANDIN_MODE=stderr run "$ex/cron-tolvane" /dev/nvme0
   sed "s/$stamp//" "$tmp/out" >"$tmp/got"
   expect "$tmp/got" "/dev/nvme0 $hdr\n/dev/nvme0 1 A 0x0 1.00 1 0 - - - 1\n" "smartctl warns"
   expect "$tmp/err" 'smartctl: a warning of its own\n' "smartctl warns"
-  expect_rc 0 "smartctl warns"
+  expect_status 0 "smartctl warns"
 
   run "$ex/cron-tolvane"
   expect "$tmp/out" '' "no device"
   expect "$tmp/err" 'usage: cron-tolvane DEVICE...\n' "no device"
-  expect_rc 2 "no device"
+  expect_status 2 "no device"
 }
 
 case_unscale() {

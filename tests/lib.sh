@@ -35,3 +35,15 @@ same() {
     diff "$1" "$2" | sed 's/^/  /'
   fi
 }
+
+# expect FILE TEXT WHAT: FILE holds the lines of TEXT, a printf format.
+expect() {
+  # shellcheck disable=SC2059
+  printf "$2" >"$tmp/want"
+  same "$tmp/want" "$1" "$3: $(basename "$1") differs"
+}
+
+# expect_status RC WHAT: the last run left exit status RC.
+expect_status() {
+  [ "$rc" -eq "$1" ] || fail "$2: exit status $rc, want $1"
+}

@@ -116,9 +116,11 @@ struct attr {
   std::int64_t val;
 };
 
-// The attributes of the report's health section, in order.
-inline std::vector<attr> attrs(std::string_view in) {
-  std::vector<attr> out;
+// The attribute lines of the report's health section, in order: each
+// line's text before its first colon (255 bytes at most), and its value.
+inline std::vector<std::pair<std::string, std::int64_t>>
+attrlines(std::string_view in) {
+  std::vector<std::pair<std::string, std::int64_t>> out;
   bool insec = false;
   for (std::string_view raw : lines(in)) {
     std::string_view t = text(raw);
@@ -132,8 +134,18 @@ inline std::vector<attr> attrs(std::string_view in) {
       break;
     std::size_t colon = t.find(':');
     if (colon != std::string_view::npos)
-      out.push_back({name(t), num(t.substr(colon + 1))});
+      out.emplace_back(
+          std::string(t.substr(0, std::min(colon, std::size_t{255}))),
+          num(t.substr(colon + 1)));
   }
+  return out;
+}
+
+// The attributes of the report's health section, in order.
+inline std::vector<attr> attrs(std::string_view in) {
+  std::vector<attr> out;
+  for (const auto &[before, val] : attrlines(in))
+    out.push_back({unders(before), val});
   return out;
 }
 
@@ -299,24 +311,6 @@ struct result {
 };
 
 inline result table(std::string_view report) {
-  std::vector<std::pair<std::string, std::int64_t>> attrlines;
-  bool insec = false;
-  for (std::string_view raw : ref::lines(report)) {
-    std::string_view t = text(raw);
-    if (t.starts_with("SMART/Health Information")) {
-      insec = true;
-      continue;
-    }
-    if (!insec)
-      continue;
-    if (t.empty())
-      break;
-    std::size_t colon = t.find(':');
-    if (colon != std::string_view::npos)
-      attrlines.emplace_back(
-          std::string(t.substr(0, std::min(colon, std::size_t{255}))),
-          num(t.substr(colon + 1)));
-  }
   result r{"ID# ATTRIBUTE_NAME          FLAG     VALUE WORST THRESH TYPE      "
            "UPDATED  WHEN_FAILED RAW_VALUE\n",
            0};
@@ -332,7 +326,7 @@ inline result table(std::string_view report) {
                std::min<std::int64_t>(spare, 100),
                std::min<std::int64_t>(t, 100), t > 0 && spare <= t, spare);
   };
-  for (const auto &[nametext, val] : attrlines) {
+  for (const auto &[nametext, val] : attrlines(report)) {
     const meaning *m = nullptr;
     for (const auto &k : known())
       if (k.first == nametext && !used[static_cast<std::size_t>(k.second.id)])

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 
 // n bytes drawn from alpha, which ends in a NUL that is never drawn.
 template <class rng_t, std::size_t k>
@@ -73,6 +74,29 @@ inline std::string randreport(std::mt19937 &rng, int maxlines,
       r += '\0';
     if (pct(rng) < 97)
       r += '\n';
+  }
+  return r;
+}
+
+// A report whose lines are long runs of the bytes that a shortened line
+// must keep or may drop: blanks, zeros, commas, digits, colons, NULs.
+inline std::string longreport(std::mt19937 &rng) {
+  using namespace std::literals;
+  static const std::string_view runs[] = {" "sv,  "\t"sv,
+                                          "0"sv,  ","sv,
+                                          "9"sv,  "1"sv,
+                                          "n"sv,  ":"sv,
+                                          "0x"sv, "f"sv,
+                                          "x"sv,  "\0"sv,
+                                          "\r"sv, "SMART/Health Information"sv};
+  std::string r = "SMART/Health Information\n";
+  for (int l = static_cast<int>(rng() % 8); l > 0; l--) {
+    for (int k = static_cast<int>(rng() % 6); k > 0; k--) {
+      std::string_view run = runs[rng() % std::size(runs)];
+      for (std::size_t n = rng() % 4 == 0 ? rng() % 400 : 1; n > 0; n--)
+        r += run;
+    }
+    r += '\n';
   }
   return r;
 }

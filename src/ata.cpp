@@ -1,8 +1,6 @@
 #include "ata.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "text.h"
@@ -162,17 +160,52 @@ struct row {
   std::int64_t raw;
 };
 
+// Writes v, 0 <= v <= 999, as three digits with leading zeros.
+char *fmt3(char *p, std::int64_t v) {
+  p[0] = static_cast<char>('0' + v / 100);
+  p[1] = static_cast<char>('0' + v / 10 % 10);
+  p[2] = static_cast<char>('0' + v % 10);
+  return p + 3;
+}
+
+// Writes s and pads it with spaces to width bytes.
+char *fmtpad(char *p, const char *s, std::size_t n, std::size_t width) {
+  std::memcpy(p, s, n);
+  std::memset(p + n, ' ', width - n);
+  return p + width;
+}
+
+// The row in smartctl's layout, as its "%3d %-23s 0x%04x   %03d   %03d
+// %03d    %-10s%-9s%-12s%s" would make it; printf's start-up alone would
+// cost more than the rest of a run.
 std::size_t fmtatarow(char *dst, const row &r) {
-  char buf[katarowmax + 1];
-  int n = std::snprintf(
-      buf, sizeof buf,
-      "%3d %-23.*s 0x%04x   %03d   %03d   %03d    %-10s%-9s%-12s%" PRId64 "\n",
-      r.id, static_cast<int>(r.namelen), r.name, r.prefail ? 3 : 2,
-      static_cast<int>(r.value), static_cast<int>(r.value),
-      static_cast<int>(r.thresh), r.prefail ? "Pre-fail" : "Old_age", "Always",
-      r.failing ? "FAILING_NOW" : "    -", r.raw);
-  std::memcpy(dst, buf, static_cast<std::size_t>(n));
-  return static_cast<std::size_t>(n);
+  char *p = dst;
+  char id[3] = {' ', ' ', ' '};
+  for (int v = r.id, i = 2; v > 0 && i >= 0; v /= 10, i--)
+    id[i] = static_cast<char>('0' + v % 10);
+  p = fmtpad(p, id, 3, 4);
+  p = fmtpad(p, r.name, r.namelen, kataname + 1);
+  p = fmtpad(p, r.prefail ? "0x0003" : "0x0002", 6, 9);
+  p = fmt3(p, r.value);
+  p = fmtpad(p, "", 0, 3);
+  p = fmt3(p, r.value);
+  p = fmtpad(p, "", 0, 3);
+  p = fmt3(p, r.thresh);
+  p = fmtpad(p, "", 0, 4);
+  p = fmtpad(p, r.prefail ? "Pre-fail" : "Old_age", r.prefail ? 8 : 7, 10);
+  p = fmtpad(p, "Always", 6, 9);
+  p = r.failing ? fmtpad(p, "FAILING_NOW", 11, 12) : fmtpad(p, "    -", 5, 12);
+  char digits[20];
+  std::size_t n = 0;
+  auto raw = static_cast<std::uint64_t>(r.raw);
+  do {
+    digits[n++] = static_cast<char>('0' + raw % 10);
+    raw /= 10;
+  } while (raw != 0);
+  while (n > 0)
+    *p++ = digits[--n];
+  *p++ = '\n';
+  return static_cast<std::size_t>(p - dst);
 }
 
 std::size_t fmtspare(ata *a, char *dst) {

@@ -412,9 +412,10 @@ std::int64_t parsenum(const char *data) {
     return strtohex(p + 2);
   // Every digit counts, however many leading zeros come first: a cut after
   // some count of digits would print a padded number as a wrong one.
-  // A comma adds nothing by arithmetic, not by a jump, which the varying
-  // places of the digit groups would mislead. Unsigned, so that a product
-  // made and dropped cannot overflow.
+  // A comma is skipped by arithmetic (it adds nothing) rather than by a
+  // jump, because the digit groups fall at varying places and a jump on
+  // them would be mispredicted. The sum is unsigned, so that a product that
+  // is made and then dropped cannot overflow.
   constexpr std::uint64_t kmax = INT64_MAX;
   constexpr std::uint64_t kcut = kmax / 10;
   std::uint64_t v = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "text.h"
 
@@ -22,7 +23,7 @@ enum kind : unsigned char {
 };
 
 struct known {
-  const char *text; // the name as smartctl prints it
+  std::string_view text; // the name as smartctl prints it
   int id;
   const char *name; // the ATA attribute's name, or null for its own
   kind k;
@@ -87,7 +88,7 @@ constexpr pool kpool = mkpool();
 
 const known *lookup(const char *src, std::size_t n) {
   for (const known &k : kknown)
-    if (std::strlen(k.text) == n && std::memcmp(k.text, src, n) == 0)
+    if (k.text == std::string_view(src, n))
       return &k;
   return nullptr;
 }
@@ -99,7 +100,7 @@ int freeid(ata *a) {
 }
 
 // Words that smartctl's own names shorten, and how.
-constexpr const char *kshort[][2] = {
+constexpr std::string_view kshort[][2] = {
     {"Information", "Info"}, {"Temperature", "Temp"}, {"Threshold", "Thresh"},
     {"Transition", "Trans"}, {"Controller", "Ctrl"},  {"Percentage", "Pct"},
     {"Available", "Avail"},  {"Integrity", "Intgr"},  {"Commands", "Cmds"},
@@ -109,10 +110,10 @@ constexpr const char *kshort[][2] = {
     {"Error", "Err"},        {"Count", "Cnt"},        {"Total", "Tot"},
 };
 
-const char *shortof(const char *w, std::size_t n) {
+const std::string_view *shortof(const char *w, std::size_t n) {
   for (const auto &s : kshort)
-    if (std::strlen(s[0]) == n && std::memcmp(s[0], w, n) == 0)
-      return s[1];
+    if (s[0] == std::string_view(w, n))
+      return &s[1];
   return nullptr;
 }
 
@@ -122,12 +123,12 @@ const char *shortof(const char *w, std::size_t n) {
 std::size_t fitname(char *s, std::size_t n) {
   while (n > kataname) {
     std::size_t best = 0, bestlen = 0;
-    const char *bestshort = nullptr;
+    const std::string_view *bestshort = nullptr;
     for (std::size_t i = 0; i < n;) {
       std::size_t j = i;
       while (j < n && s[j] != '_')
         j++;
-      const char *sh = shortof(s + i, j - i);
+      const std::string_view *sh = shortof(s + i, j - i);
       if (sh != nullptr && j - i >= bestlen) {
         best = i;
         bestlen = j - i;
@@ -137,9 +138,9 @@ std::size_t fitname(char *s, std::size_t n) {
     }
     if (bestshort == nullptr)
       return kataname;
-    std::size_t k = std::strlen(bestshort);
+    std::size_t k = bestshort->size();
     std::memmove(s + best + k, s + best + bestlen, n - best - bestlen);
-    std::copy_n(bestshort, k, s + best);
+    std::copy_n(bestshort->data(), k, s + best);
     n -= bestlen - k;
   }
   return n;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "text.h"
@@ -87,10 +88,10 @@ constexpr pool mkpool() {
 constexpr pool kpool = mkpool();
 
 const known *lookup(const char *src, std::size_t n) {
-  for (const known &k : kknown)
-    if (k.text == std::string_view(src, n))
-      return &k;
-  return nullptr;
+  std::string_view t(src, n);
+  const known *k = std::find_if(std::begin(kknown), std::end(kknown),
+                                [t](const known &e) { return e.text == t; });
+  return k != std::end(kknown) ? k : nullptr;
 }
 
 int freeid(ata *a) {
@@ -111,10 +112,10 @@ constexpr std::string_view kshort[][2] = {
 };
 
 const std::string_view *shortof(const char *w, std::size_t n) {
-  for (const auto &s : kshort)
-    if (s[0] == std::string_view(w, n))
-      return &s[1];
-  return nullptr;
+  std::string_view t(w, n);
+  const auto *s = std::find_if(std::begin(kshort), std::end(kshort),
+                               [t](const auto &e) { return e[0] == t; });
+  return s != std::end(kshort) ? &(*s)[1] : nullptr;
 }
 
 // Fits the name of n bytes at s into kataname bytes as smartctl's names

@@ -82,7 +82,7 @@ void bmconvert(benchmark::State &st) {
   for (auto _ : st) {
     memsrc m{rep.data(), rep.size()};
     lninit(&in, memread, &m);
-    benchmark::DoNotOptimize(convert(&in, out, nullptr));
+    benchmark::DoNotOptimize(convert(view::table, &in, out));
   }
   close(out);
   st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) *

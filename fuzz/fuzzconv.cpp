@@ -13,9 +13,9 @@
 
 #include "ata.h"
 #include "convert.h"
+#include "convmem.h"
 #include "memsrc.h"
 #include "ref.h"
-#include "sink.h"
 #include "table.h"
 #include "text.h"
 
@@ -45,27 +45,23 @@ long piecerd(void *ctx, char *buf, std::size_t n) {
   return memread(&p->m, buf, want < n ? want : n);
 }
 
-// Converts with lines longer than lim shortened by the reader, in the ATA
-// view when a is not null.
-std::string run(rdfn rd, void *ctx, std::size_t lim, ata *a = nullptr) {
-  static lnrd r;
-  static int fd = sinkopen();
-  need(fd >= 0, "memfd_create");
-  lninit(&r, rd, ctx);
-  r.lim = lim;
-  if (a != nullptr)
-    atainit(a);
-  cvres res = convert(&r, fd, a);
-  need(res == cvend || res == cveof, "conversion of memory did not end well");
-  need(r.err == 0, "reader error on memory");
-  return (a != nullptr ? katahdr : khdr) + sinktake(fd);
+// Converts in view v, with lines longer than lim shortened by the reader.
+std::string run(view v, rdfn rd, void *ctx, std::size_t lim) {
+  converted c = convsrc(v, rd, ctx, lim);
+  need(c.res.end == cvend::section || c.res.end == cvend::eof,
+       "conversion of memory did not end well");
+  return c.out;
 }
 
-// The ATA layout, whatever the report: IDs unique within 1..255, RAW_VALUE
-// from column 88.
+// The ATA layout, whatever the report: after the header, rows with IDs
+// unique within 1..255 and RAW_VALUE from column 88, then one empty line.
 void checkata(std::string_view out) {
   bool seen[256] = {};
-  out.remove_prefix(out.find('\n') + 1);
+  std::size_t h = out.find(katahdr);
+  need(h != std::string_view::npos, "no header");
+  out.remove_prefix(h + std::strlen(katahdr));
+  need(out.ends_with("\n\n") || out == "\n", "no empty line after the table");
+  out.remove_suffix(1);
   while (!out.empty()) {
     std::string_view row = out.substr(0, out.find('\n'));
     out.remove_prefix(row.size() + 1);
@@ -85,21 +81,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   std::string_view in(reinterpret_cast<const char *>(data), size);
 
   memsrc whole{in.data(), in.size()};
-  std::string out = run(memread, &whole, klinemax);
+  std::string out = run(view::table, memread, &whole, klinemax);
   need(out == ref::table(in), "the table differs from the independent reading");
 
   // How the bytes arrive must not change what is printed, nor must the
   // shortening of lines longer than the reader's buffer.
   pieces p{{in.data(), in.size()}, size};
-  need(run(piecerd, &p, 1 + size % 509) == out,
+  need(run(view::table, piecerd, &p, 1 + size % 509) == out,
        "output depends on read sizes or on the buffer's size");
 
-  static ata a;
   whole = {in.data(), in.size()};
-  std::string atatab = run(memread, &whole, klinemax, &a);
+  converted ata = convsrc(view::ata, memread, &whole);
   ref::ata::result want = ref::ata::table(in);
-  need(atatab == want.table && a.dropped == want.dropped,
+  need(ata.out == want.table && ata.res.dropped == want.dropped &&
+           ata.res.failing == want.failing && ata.res.section == want.section,
        "the ATA table differs from the independent reading");
-  checkata(atatab);
+  if (want.section)
+    checkata(ata.out);
   return 0;
 }

@@ -13,14 +13,17 @@ const char katahdr[] =
 
 namespace {
 
+// The longest name the layout has room for.
+constexpr std::size_t knamewidth = 23;
+
 // What a line's value means in the view.
 enum kind : unsigned char {
-  kplain,  // a counter or a reading: RAW_VALUE alone carries it
-  kwarn,   // the drive says it is failing when it is not 0
-  kspare,  // a percentage that fails at its threshold
-  kthresh, // the spare's threshold
-  kused,   // the percentage of the rated life used up
-  kunits,  // data units of 1000 blocks
+  kplain,   // a counter or a reading: RAW_VALUE alone carries it
+  kwarn,    // the drive says it is failing when it is not 0
+  kspare,   // a percentage that fails at its threshold
+  kthresh,  // the spare's threshold
+  kinverse, // VALUE is 100 less the value, as ATA drives count down
+  kunits,   // data units of 1000 blocks
 };
 
 struct known {
@@ -32,11 +35,12 @@ struct known {
 
 // The NVMe lines that mean what an ATA attribute means take its ID and
 // name; the others that smartctl prints take IDs of their own, fixed so that
-// they stay the same from report to report.
+// they stay the same from report to report. No other line ever takes one
+// of these IDs, so that a known line always finds its own.
 constexpr known kknown[] = {
-    {"Temperature", 194, "Temperature_Celsius", kplain},
+    {"Temperature", 194, "Temperature_Celsius", kinverse},
     {"Available Spare", 232, "Available_Reservd_Space", kspare},
-    {"Percentage Used", 233, "Media_Wearout_Indicator", kused},
+    {"Percentage Used", 233, "Media_Wearout_Indicator", kinverse},
     {"Data Units Read", 242, "Total_LBAs_Read", kunits},
     {"Data Units Written", 241, "Total_LBAs_Written", kunits},
     {"Power Cycles", 12, "Power_Cycle_Count", kplain},
@@ -65,27 +69,51 @@ constexpr known kknown[] = {
     {"Thermal Temp. 2 Total Time", 33, nullptr, kplain},
 };
 
-// The IDs the lines of kknown keep for themselves among the free ones.
-constexpr int kreserved0 = 14, kreserved1 = 33;
+// The IDs that smartctl's default attribute table leaves unnamed.
+constexpr int kunnamed[][2] = {{14, 174},  {185, 186}, {210, 219}, {229, 229},
+                               {234, 239}, {243, 249}, {251, 253}};
 
-// The free IDs in the order other lines take them: those no line of kknown
-// keeps, then the kept ones, for a report that holds other lines enough.
-struct pool {
-  unsigned char id[kfreeids];
-};
-constexpr pool mkpool() {
-  constexpr int ranges[][2] = {
-      {34, 174},  {185, 186}, {210, 219}, {229, 229},
-      {234, 239}, {243, 249}, {251, 253}, {kreserved0, kreserved1}};
-  pool p{};
-  std::size_t n = 0;
-  // cppcheck-suppress constVariable
-  for (const auto &r : ranges)
-    for (int i = r[0]; i <= r[1]; i++)
-      p.id[n++] = static_cast<unsigned char>(i);
-  return p;
+constexpr bool isknownid(int id) {
+  // cppcheck-suppress useStlAlgorithm
+  for (const known &k : kknown)
+    if (k.id == id)
+      return true;
+  return false;
 }
-constexpr pool kpool = mkpool();
+
+constexpr bool knownunique() {
+  for (std::size_t i = 0; i < std::size(kknown); i++)
+    for (std::size_t j = i + 1; j < std::size(kknown); j++)
+      if (kknown[i].id == kknown[j].id || kknown[i].text == kknown[j].text)
+        return false;
+  return true;
+}
+static_assert(knownunique(), "two known lines share an ID or a name");
+
+constexpr std::size_t countfree() {
+  std::size_t n = 0;
+  for (const auto &r : kunnamed)
+    for (int id = r[0]; id <= r[1]; id++)
+      n += isknownid(id) ? 0 : 1;
+  return n;
+}
+
+// The IDs that other lines take, in this order: the unnamed ones that no
+// known line keeps.
+constexpr std::size_t knfree = countfree();
+struct freeids {
+  unsigned char id[knfree];
+};
+constexpr freeids mkfree() {
+  freeids f{};
+  std::size_t n = 0;
+  for (const auto &r : kunnamed)
+    for (int id = r[0]; id <= r[1]; id++)
+      if (!isknownid(id))
+        f.id[n++] = static_cast<unsigned char>(id);
+  return f;
+}
+constexpr freeids kfree = mkfree();
 
 const known *lookup(const char *src, std::size_t n) {
   std::string_view t(src, n);
@@ -94,10 +122,10 @@ const known *lookup(const char *src, std::size_t n) {
   return k != std::end(kknown) ? k : nullptr;
 }
 
-int freeid(ata *a) {
-  while (a->next < kfreeids && a->used[kpool.id[a->next]])
-    a->next++;
-  return a->next < kfreeids ? kpool.id[a->next] : 0;
+int freeid(atatable *t) {
+  while (t->nextfree < knfree && t->used[kfree.id[t->nextfree]])
+    t->nextfree++;
+  return t->nextfree < knfree ? kfree.id[t->nextfree] : 0;
 }
 
 // Words that smartctl's own names shorten, and how.
@@ -118,11 +146,11 @@ const std::string_view *shortof(const char *w, std::size_t n) {
   return s != std::end(kshort) ? &(*s)[1] : nullptr;
 }
 
-// Fits the name of n bytes at s into kataname bytes as smartctl's names
+// Fits the name of n bytes at s into knamewidth bytes as smartctl's names
 // are fitted: the longest word that has a short form takes it, the last of
 // equals first, until the name fits; then what is still too long is cut.
 std::size_t fitname(char *s, std::size_t n) {
-  while (n > kataname) {
+  while (n > knamewidth) {
     std::size_t best = 0, bestlen = 0;
     const std::string_view *bestshort = nullptr;
     for (std::size_t i = 0; i < n;) {
@@ -138,7 +166,7 @@ std::size_t fitname(char *s, std::size_t n) {
       i = j + 1;
     }
     if (bestshort == nullptr)
-      return kataname;
+      return knamewidth;
     std::size_t k = bestshort->size();
     std::memmove(s + best + k, s + best + bestlen, n - best - bestlen);
     std::copy_n(bestshort->data(), k, s + best);
@@ -148,7 +176,7 @@ std::size_t fitname(char *s, std::size_t n) {
 }
 
 std::int64_t clamp100(std::int64_t v) {
-  return v > 100 ? 100 : v;
+  return std::min<std::int64_t>(v, 100);
 }
 
 struct row {
@@ -156,9 +184,8 @@ struct row {
   const char *name;
   std::size_t namelen;
   bool prefail;
-  std::int64_t value;
+  std::int64_t value; // VALUE and WORST, 0..100
   std::int64_t thresh;
-  bool failing;
   std::int64_t raw;
 };
 
@@ -179,14 +206,17 @@ char *fmtpad(char *p, const char *s, std::size_t n, std::size_t width) {
 
 // The row in smartctl's layout, as its "%3d %-23s 0x%04x   %03d   %03d
 // %03d    %-10s%-9s%-12s%s" would make it; printf's start-up alone would
-// cost more than the rest of a run.
-std::size_t fmtatarow(char *dst, const row &r) {
+// cost more than the rest of a run. A row fails as smartctl judges one:
+// VALUE at or below a THRESH above 0.
+std::size_t fmtatarow(atatable *t, char *dst, const row &r) {
+  bool failing = r.thresh > 0 && r.value <= r.thresh;
+  t->failing = t->failing || (failing && r.prefail);
   char *p = dst;
   char id[3] = {' ', ' ', ' '};
   for (int v = r.id, i = 2; v > 0 && i >= 0; v /= 10, i--)
     id[i] = static_cast<char>('0' + v % 10);
   p = fmtpad(p, id, 3, 4);
-  p = fmtpad(p, r.name, r.namelen, kataname + 1);
+  p = fmtpad(p, r.name, r.namelen, knamewidth + 1);
   p = fmtpad(p, r.prefail ? "0x0003" : "0x0002", 6, 9);
   p = fmt3(p, r.value);
   p = fmtpad(p, "", 0, 3);
@@ -196,7 +226,7 @@ std::size_t fmtatarow(char *dst, const row &r) {
   p = fmtpad(p, "", 0, 4);
   p = fmtpad(p, r.prefail ? "Pre-fail" : "Old_age", r.prefail ? 8 : 7, 10);
   p = fmtpad(p, "Always", 6, 9);
-  p = r.failing ? fmtpad(p, "FAILING_NOW", 11, 12) : fmtpad(p, "    -", 5, 12);
+  p = failing ? fmtpad(p, "FAILING_NOW", 11, 12) : fmtpad(p, "    -", 5, 12);
   char digits[20];
   std::size_t n = 0;
   auto raw = static_cast<std::uint64_t>(r.raw);
@@ -210,38 +240,45 @@ std::size_t fmtatarow(char *dst, const row &r) {
   return static_cast<std::size_t>(p - dst);
 }
 
-std::size_t fmtspare(ata *a, char *dst) {
-  std::int64_t t = a->thresh < 0 ? 0 : a->thresh;
-  a->held = false;
-  return fmtatarow(dst, {232, "Available_Reservd_Space", 23, true,
-                         clamp100(a->spare), clamp100(t),
-                         t > 0 && a->spare <= t, a->spare});
+std::size_t fmtspare(atatable *t, char *dst) {
+  std::int64_t thresh = t->sparethresh < 0 ? 0 : t->sparethresh;
+  t->sparewaits = false;
+  return fmtatarow(t, dst,
+                   {232, "Available_Reservd_Space", 23, true,
+                    clamp100(t->spare), clamp100(thresh), t->spare});
 }
+
+// Critical Warning is the drive's own verdict. It reads as a Pre-fail
+// attribute whose VALUE of 100 drops to 0, below this THRESH, once any
+// warning bit is set, so that a consumer that judges VALUE against THRESH,
+// as smartctl does, sees it fail.
+constexpr std::int64_t kwarnthresh = 10;
 
 } // namespace
 
-void atainit(ata *a) {
-  std::memset(a->used, 0, sizeof a->used);
-  a->next = 0;
-  a->held = false;
-  a->spare = 0;
-  a->thresh = -1;
-  a->dropped = 0;
+void atainit(atatable *t) {
+  std::memset(t->used, 0, sizeof t->used);
+  t->nextfree = 0;
+  t->sparewaits = false;
+  t->spare = 0;
+  t->sparethresh = -1;
+  t->dropped = 0;
+  t->failing = false;
 }
 
-std::size_t fmtata(ata *a, char *dst, const char *src, std::size_t namelen,
+std::size_t fmtata(atatable *t, char *dst, const char *src, std::size_t namelen,
                    std::int64_t val) {
   const known *k = lookup(src, namelen);
-  if (k != nullptr && a->used[k->id])
+  if (k != nullptr && t->used[k->id])
     k = nullptr;
-  int id = k != nullptr ? k->id : freeid(a);
+  int id = k != nullptr ? k->id : freeid(t);
   if (id == 0) {
-    a->dropped++;
+    t->dropped++;
     return 0;
   }
-  a->used[id] = true;
+  t->used[id] = true;
   char name[knamemax];
-  row r{id, name, 0, false, 100, 0, false, val};
+  row r{id, name, 0, false, 100, 0, val};
   if (k != nullptr && k->name != nullptr) {
     r.name = k->name;
     r.namelen = std::strlen(k->name);
@@ -253,27 +290,29 @@ std::size_t fmtata(ata *a, char *dst, const char *src, std::size_t namelen,
   case kplain:
     break;
   case kwarn:
-    r.failing = val != 0;
+    r.prefail = true;
+    r.value = val != 0 ? 0 : 100;
+    r.thresh = kwarnthresh;
     break;
   case kspare:
-    a->spare = val;
-    a->held = true;
-    return a->thresh >= 0 ? fmtspare(a, dst) : 0;
+    t->spare = val;
+    t->sparewaits = true;
+    return t->sparethresh >= 0 ? fmtspare(t, dst) : 0;
   case kthresh:
-    a->thresh = val;
-    if (a->held)
-      n = fmtspare(a, dst);
+    t->sparethresh = val;
+    if (t->sparewaits)
+      n = fmtspare(t, dst);
     break;
-  case kused:
+  case kinverse:
     r.value = val >= 100 ? 0 : 100 - val;
     break;
   case kunits:
     r.raw = val > INT64_MAX / 1000 ? INT64_MAX : val * 1000;
     break;
   }
-  return n + fmtatarow(dst + n, r);
+  return n + fmtatarow(t, dst + n, r);
 }
 
-std::size_t fmtataend(ata *a, char *dst) {
-  return a->held ? fmtspare(a, dst) : 0;
+std::size_t fmtataend(atatable *t, char *dst) {
+  return t->sparewaits ? fmtspare(t, dst) : 0;
 }

@@ -9,39 +9,34 @@
 // The header line, newline included.
 extern const char katahdr[];
 
-// The longest name the layout has room for.
-constexpr std::size_t kataname = 23;
-
 // The most bytes one row takes: RAW_VALUE starts at column 88 and holds at
 // most 19 digits, then the newline.
 constexpr std::size_t katarowmax = 87 + 19 + 1;
 
-// The IDs that smartctl's default attribute table leaves unnamed, which
-// NVMe lines without an ATA meaning take.
-constexpr std::size_t kfreeids = 190;
-
-// The state of one table: the IDs taken, and the Available Spare row,
-// which waits for the Available Spare Threshold that its THRESH shows.
-struct ata {
+// The state of one table: the IDs taken, the Available Spare row, which
+// waits for the Available Spare Threshold that its THRESH shows, and what
+// the rows so far say.
+struct atatable {
   bool used[256];
-  std::size_t next;     // the first place in the free IDs not yet looked at
-  bool held;            // the Available Spare row waits
-  std::int64_t spare;   // the Available Spare read
-  std::int64_t thresh;  // the Available Spare Threshold read, or -1
-  std::int64_t dropped; // lines left out for want of a free ID
+  std::size_t nextfree;     // the first place in the free IDs not yet looked at
+  bool sparewaits;          // the Available Spare row waits for its threshold
+  std::int64_t spare;       // the Available Spare read
+  std::int64_t sparethresh; // the Available Spare Threshold read, or -1
+  std::int64_t dropped;     // lines left out for want of a free ID
+  bool failing;             // a Pre-fail row is FAILING_NOW
 };
 
-// Sets up a for a new table.
-void atainit(ata *a);
+// Sets up t for a new table.
+void atainit(atatable *t);
 
 // Writes at dst (2 * katarowmax bytes) the rows that the attribute line
 // whose name is the namelen bytes at src, as the report has it, and whose
 // value is val >= 0 makes in the ATA view, and returns their length: none
 // while the Available Spare row waits, two when the threshold frees it.
-// Counts the line in a->dropped when no ID is left for it.
-std::size_t fmtata(ata *a, char *dst, const char *src, std::size_t namelen,
+// Counts the line in t->dropped when no ID is left for it.
+std::size_t fmtata(atatable *t, char *dst, const char *src, std::size_t namelen,
                    std::int64_t val);
 
 // Writes at dst (katarowmax bytes) the row still waiting at the end of the
 // section, if any, and returns its length.
-std::size_t fmtataend(ata *a, char *dst);
+std::size_t fmtataend(atatable *t, char *dst);

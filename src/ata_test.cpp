@@ -6,46 +6,56 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "convert.h"
-#include "memsrc.h"
+#include "convmem.h"
 #include "randrep.h"
 #include "ref.h"
-#include "sink.h"
 
 namespace {
 
 const std::string mk = "SMART/Health Information (NVMe Log 0x02)\n";
+const std::string lead = "=== START OF READ SMART DATA SECTION ===\n"
+                         "SMART Attributes Data Structure revision number: 1\n"
+                         "Vendor Specific SMART Attributes with Thresholds:\n";
 
-// The ATA view of report, header first, and the lines it had no ID for.
-ref::ata::result atatable(const std::string &report,
-                          std::size_t lim = klinemax) {
-  memsrc m{report.data(), report.size()};
-  static lnrd in;
-  lninit(&in, memread, &m);
-  in.lim = lim;
-  static ata a;
-  atainit(&a);
-  int fd = sinkopen();
-  cvres res = convert(&in, fd, &a);
-  EXPECT_TRUE(res == cvend || res == cveof) << res;
-  ref::ata::result r{katahdr + sinktake(fd), a.dropped};
-  close(fd);
-  return r;
+converted atatable(const std::string &report, std::size_t lim = klinemax) {
+  converted c = convmem(view::ata, report, lim);
+  EXPECT_TRUE(c.res.end == cvend::section || c.res.end == cvend::eof)
+      << static_cast<int>(c.res.end);
+  return c;
+}
+
+// The rows alone of the view of a report with a section.
+std::string atarows(const std::string &report) {
+  std::string out = atatable(report).out;
+  std::size_t h = out.find(katahdr);
+  if (h == std::string::npos || out.empty() || out.back() != '\n')
+    return "no table: " + out;
+  return out.substr(h + std::strlen(katahdr),
+                    out.size() - h - std::strlen(katahdr) - 1);
 }
 
 TEST(ata, rows) {
-  const std::string h = katahdr;
   const struct {
     const char *why;
     std::string report, want;
   } cases[] = {
-      {"mapped", mk + "Temperature: 41 Celsius\nPower On Hours: 9,806\n",
-       "194 Temperature_Celsius     0x0002   100   100   000    Old_age   "
+      {"mapped; VALUE of a temperature is 100 less the degrees",
+       mk + "Temperature: 41 Celsius\nPower On Hours: 9,806\n"
+            "Temperature Sensor 1: 120 Celsius\n",
+       "194 Temperature_Celsius     0x0002   059   059   000    Old_age   "
        "Always       -       41\n"
        "  9 Power_On_Hours          0x0002   100   100   000    Old_age   "
-       "Always       -       9806\n"},
+       "Always       -       9806\n"
+       " 22 Temperature_Sensor_1    0x0002   100   100   000    Old_age   "
+       "Always       -       120\n"},
+      {"a temperature of 100 or more has VALUE 0",
+       mk + "Temperature: 100\nTemperature Sensor 2: 0\n",
+       "194 Temperature_Celsius     0x0002   000   000   000    Old_age   "
+       "Always       -       100\n"
+       " 23 Temperature_Sensor_2    0x0002   100   100   000    Old_age   "
+       "Always       -       0\n"},
       {"spare at its threshold fails, and waits for it",
        mk + "Available Spare: 10%\nPercentage Used: 120%\n"
             "Available Spare Threshold: 10%\n",
@@ -65,9 +75,19 @@ TEST(ata, rows) {
        mk + "Available Spare: 0%\n\nAvailable Spare Threshold: 0%\n",
        "232 Available_Reservd_Space 0x0003   000   000   000    Pre-fail  "
        "Always       -       0\n"},
-      {"critical warning", mk + "Critical Warning: 0x04\n",
-       " 14 Critical_Warning        0x0002   100   100   000    Old_age   "
+      {"a spare and a threshold above 100 are judged as printed",
+       mk + "Available Spare: 150%\nAvailable Spare Threshold: 120%\n",
+       "232 Available_Reservd_Space 0x0003   100   100   100    Pre-fail  "
+       "Always   FAILING_NOW 150\n"
+       " 15 Available_Spare_Thresh  0x0002   100   100   000    Old_age   "
+       "Always       -       120\n"},
+      {"critical warning set fails against its threshold",
+       mk + "Critical Warning: 0x04\n",
+       " 14 Critical_Warning        0x0003   000   000   010    Pre-fail  "
        "Always   FAILING_NOW 4\n"},
+      {"critical warning clear", mk + "Critical Warning: 0x00\n",
+       " 14 Critical_Warning        0x0003   100   100   010    Pre-fail  "
+       "Always       -       0\n"},
       {"data units in blocks, saturated",
        mk + "Data Units Read: 1,229\nData Units Written: 9223372036854776\n"
             "Data Units Written: 1\n",
@@ -88,32 +108,98 @@ TEST(ata, rows) {
        " 34 Some_New_Vendor_Specifi 0x0002   100   100   000    Old_age   "
        "Always       -       2\n"},
   };
-  for (const auto &c : cases) {
-    ref::ata::result r = atatable(c.report);
-    EXPECT_EQ(r.table, h + c.want) << c.why;
-    EXPECT_EQ(r.dropped, 0) << c.why;
+  for (const auto &c : cases)
+    EXPECT_EQ(atarows(c.report), c.want) << c.why;
+}
+
+// Whether a table fails is what its Pre-fail rows say.
+TEST(ata, failing) {
+  const struct {
+    std::string report;
+    bool failing;
+  } cases[] = {
+      {mk + "Critical Warning: 0x00\nAvailable Spare: 100%\n"
+            "Available Spare Threshold: 10%\n",
+       false},
+      {mk + "Critical Warning: 0x01\n", true},
+      {mk + "Available Spare: 9%\nAvailable Spare Threshold: 10%\n", true},
+      {mk + "Available Spare: 9%\n", false},
+      {mk + "Percentage Used: 255%\nTemperature: 200\n", false},
+      {"no section\n", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(atatable(c.report).res.failing, c.failing) << c.report;
+}
+
+// What stands around the table: smartctl's banner, its lines before the
+// table, and an empty line after it; a report without a section as it is.
+TEST(ata, around) {
+  const std::string h = katahdr;
+  const std::string row = " 14 Critical_Warning        0x0003   100   100   "
+                          "010    Pre-fail  Always       -       0\n";
+  const struct {
+    const char *why;
+    std::string report, want;
+  } cases[] = {
+      {"banner",
+       "smartctl 7.3\nCopyright\n\n=== START ===\n" + mk +
+           "Critical Warning: 0x00\n\nAfter: 1\n",
+       "smartctl 7.3\nCopyright\n\n" + lead + h + row + "\n"},
+      {"no banner", mk + "Critical Warning: 0x00\n", lead + h + row + "\n"},
+      {"empty line first", "\nsmartctl\n" + mk, lead + h + "\n"},
+      {"blank of spaces ends the banner", "b  \n   \nx\n" + mk,
+       "b  \n\n" + lead + h + "\n"},
+      {"no empty line before the marker", "smartctl\n" + mk, lead + h + "\n"},
+      {"no section", "smartctl 7.3\n\nSmartctl open device: x failed\n",
+       "smartctl 7.3\n\nSmartctl open device: x failed\n"},
+      {"no section, bytes as they are",
+       std::string("a  \r\n\0b\n\n  \nno newline", 22),
+       std::string("a  \r\n\0b\n\n  \nno newline", 22)},
+      {"empty report", "", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(atatable(c.report).out, c.want) << c.why;
+}
+
+// A section counts only where its marker is within the bytes read ahead
+// to find it; a report whose section starts later is passed on as it is.
+TEST(ata, late) {
+  const std::size_t ahead = std::size_t{128} * 1024;
+  for (std::size_t markerend : {ahead - 100, ahead, ahead + 1}) {
+    std::string report = std::string(markerend - 24 - 1, 'x') + "\n" + mk +
+                         "Critical Warning: 0x04\n";
+    converted c = atatable(report);
+    bool in = markerend <= ahead;
+    EXPECT_EQ(c.res.section, in) << markerend;
+    EXPECT_EQ(c.res.failing, in) << markerend;
+    if (!in)
+      EXPECT_EQ(c.out, report) << markerend;
+    else
+      EXPECT_EQ(c.out.substr(0, lead.size()), lead) << markerend;
   }
 }
 
-// Every line takes an ID of its own, among those no ATA attribute has,
-// until there are none left.
+// The known lines keep their IDs; other lines take the rest, until none
+// are left. A Critical Warning after all the others still has its row.
 TEST(ata, ids) {
   std::string report = mk;
   for (int i = 0; i < 250; i++)
     report += "Line " + std::to_string(i) + ": " + std::to_string(i) + "\n";
-  report += "Temperature: 41\n";
-  ref::ata::result r = atatable(report);
-  EXPECT_EQ(r.dropped, 250 - 190);
+  report += "Temperature: 41\nCritical Warning: 0x04\n";
+  converted c = atatable(report);
+  EXPECT_EQ(c.res.dropped, 250 - 170);
+  EXPECT_TRUE(c.res.failing);
   std::vector<int> ids;
-  std::size_t pos = r.table.find('\n') + 1;
-  for (; pos < r.table.size(); pos = r.table.find('\n', pos) + 1)
-    ids.push_back(std::stoi(r.table.substr(pos, 3)));
-  EXPECT_EQ(ids.size(), 191u);
-  EXPECT_EQ(ids.back(), 194);
+  std::string rows = atarows(report);
+  for (std::size_t pos = 0; pos < rows.size(); pos = rows.find('\n', pos) + 1)
+    ids.push_back(std::stoi(rows.substr(pos, 3)));
+  ASSERT_EQ(ids.size(), 172u);
+  EXPECT_EQ(ids[ids.size() - 2], 194);
+  EXPECT_EQ(ids.back(), 14);
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
   for (int id : ids)
-    EXPECT_TRUE(id >= 1 && id <= 255) << id;
+    EXPECT_TRUE(id == 14 || id == 194 || (id >= 34 && id <= 253)) << id;
 }
 
 TEST(ata, random) {
@@ -122,9 +208,11 @@ TEST(ata, random) {
     std::string report = i % 2 != 0 ? randreport(rng, 30) : longreport(rng);
     std::size_t lim = i % 3 != 0 ? klinemax : 1 + rng() % 300;
     ref::ata::result want = ref::ata::table(report);
-    ref::ata::result got = atatable(report, lim);
-    ASSERT_EQ(got.table, want.table) << "report:\n" << report;
-    ASSERT_EQ(got.dropped, want.dropped);
+    converted got = atatable(report, lim);
+    ASSERT_EQ(got.out, want.table) << "report:\n" << report;
+    ASSERT_EQ(got.res.section, want.section);
+    ASSERT_EQ(got.res.failing, want.failing);
+    ASSERT_EQ(got.res.dropped, want.dropped);
   }
 }
 

@@ -1,22 +1,53 @@
-// The conversion of a report's health section into table rows.
+// The conversion of smartctl's report into a table, in either view.
 #pragma once
 
-#include "ata.h"
+#include <cstddef>
+#include <cstdint>
+
 #include "text.h"
 
-// How a conversion ended.
-enum cvres {
-  cvend,   // the section ended at its empty line
-  cveof,   // the report ended first
-  cvread,  // reading failed; in->err holds errno
-  cvwrite, // writing to out failed; errno holds the reason
+// The ways a report can be printed.
+enum class view {
+  table, // the default table: numbered rows, values scaled into 0..100
+  ata,   // smartctl's own output for an ATA disk, the NVMe lines as its table
 };
 
-// The line that opens the health section starts with this.
-extern const char kmarker[];
+// How a conversion ended.
+enum class cvend {
+  section, // the section ended at its empty line
+  eof,     // the report ended first
+  read,    // reading the report failed
+  write,   // writing the table failed
+};
 
-// Converts every attribute line of in's health section into a row on the
-// file descriptor out, and stops after the section. Rows are numbered from
-// 1, or with a non-null a made in the ATA view into a. Prints no header.
-// Rows go out in blocks, and all rows made so far before in is read again.
-cvres convert(lnrd *in, int out, ata *a);
+// The most of smartctl's message that a result keeps: its lines, and their
+// bytes with their newlines.
+constexpr std::size_t kmsglines = 10;
+constexpr std::size_t kmsgmax = 4096;
+
+// What a conversion found and did.
+struct cvresult {
+  cvend end;
+  int err;              // errno of the read or write that failed, or 0
+  bool section;         // the report has a health section
+  bool failing;         // in the ATA view, a Pre-fail row is FAILING_NOW
+  std::int64_t dropped; // lines the ATA view had no ID left for
+  // In the default view, for a report without a section: the report's
+  // non-empty lines after its banner (the lines before its first empty
+  // line, where it has one), each ending in a newline, cut to fit.
+  std::size_t nmsg;
+  std::size_t msglen;
+  char msg[kmsgmax];
+};
+
+// Writes to out what view v prints before the report is read: the default
+// table's header. Returns 0, or the errno of the write that failed.
+int cvhead(view v, int out);
+
+// Reads the report from in and writes on out what view v makes of it, after
+// what cvhead wrote. The default table gets a row per attribute line of
+// the health section. The ATA view passes on a report without a section as
+// it is; for one with a section, it writes the report's banner, smartctl's
+// lines that open its table, the header and the rows. Everything made is
+// out before in is read again. Memory stays bounded whatever the report.
+cvresult convert(view v, lnrd *in, int out);

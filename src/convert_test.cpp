@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "convmem.h"
 #include "memsrc.h"
 #include "randrep.h"
 #include "ref.h"
@@ -20,29 +21,12 @@
 
 namespace {
 
-struct result {
-  std::string out;
-  cvres res;
-};
-
-// Converts report with lines longer than lim shortened, as a reader with a
-// smaller buffer would shorten them.
-result conv(const std::string &report, std::size_t lim = klinemax) {
-  memsrc m{report.data(), report.size()};
-  static lnrd in;
-  lninit(&in, memread, &m);
-  in.lim = lim;
-  int fd = sinkopen();
-  cvres res = convert(&in, fd, nullptr);
-  result r{sinktake(fd), res};
-  close(fd);
-  return r;
-}
-
+// The rows of report, lines longer than lim shortened.
 std::string rows(const std::string &report, std::size_t lim = klinemax) {
-  result r = conv(report, lim);
-  EXPECT_TRUE(r.res == cvend || r.res == cveof) << r.res;
-  return r.out;
+  converted c = convmem(view::table, report, lim);
+  EXPECT_TRUE(c.res.end == cvend::section || c.res.end == cvend::eof)
+      << static_cast<int>(c.res.end);
+  return c.out.substr(std::strlen(khdr));
 }
 
 const std::string mk = "SMART/Health Information (NVMe Log 0x02)\n";
@@ -158,13 +142,10 @@ TEST(convert, readerror) {
     return -1;
   };
   int calls = 0;
-  static lnrd in;
-  lninit(&in, rd, &calls);
-  int fd = sinkopen();
-  EXPECT_EQ(convert(&in, fd, nullptr), cvread);
-  EXPECT_EQ(in.err, EIO);
-  EXPECT_EQ(sinktake(fd), "1 a 0x0 1.00 1 0 - - - 1\n");
-  close(fd);
+  converted c = convsrc(view::table, rd, &calls);
+  EXPECT_EQ(c.res.end, cvend::read);
+  EXPECT_EQ(c.res.err, EIO);
+  EXPECT_EQ(c.out, std::string(khdr) + "1 a 0x0 1.00 1 0 - - - 1\n");
 }
 
 TEST(convert, writeerror) {
@@ -174,8 +155,9 @@ TEST(convert, writeerror) {
   lninit(&in, memread, &m);
   int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(convert(&in, fd, nullptr), cvwrite);
-  EXPECT_EQ(errno, ENOSPC);
+  cvresult r = convert(view::table, &in, fd);
+  EXPECT_EQ(r.end, cvend::write);
+  EXPECT_EQ(r.err, ENOSPC);
   close(fd);
 }
 
@@ -205,7 +187,7 @@ TEST(convert, nowait) {
   };
   static lnrd in;
   lninit(&in, rd, &s);
-  EXPECT_EQ(convert(&in, s.out, nullptr), cveof);
+  EXPECT_EQ(convert(view::table, &in, s.out).end, cvend::eof);
   EXPECT_EQ(s.seen, "1 a 0x0 1.00 1 0 - - - 1\n");
   close(s.out);
 }

@@ -9,8 +9,9 @@
 namespace {
 
 // Moves the unread bytes to the front of the buffer, then reads more input
-// after them; returns false at the end or on failure.
-bool lnfill(lnrd *r) {
+// after them, up to lim bytes in all; returns false at the end or on
+// failure. With no room left it reads nothing.
+bool lnfill(lnrd *r, std::size_t lim) {
   if (r->eof)
     return false;
   if (r->pos > 0) {
@@ -20,7 +21,13 @@ bool lnfill(lnrd *r) {
       r->nul -= r->pos;
     r->pos = 0;
   }
-  long n = r->rd(r->ctx, r->buf + r->end, r->lim - r->end);
+  if (r->end >= lim)
+    return true;
+  if (r->refill != nullptr && !r->refill(r->refillctx)) {
+    r->eof = true;
+    return false;
+  }
+  long n = r->rd(r->ctx, r->buf + r->end, lim - r->end);
   if (n > 0) {
     // One search of each chunk for a NUL spares one of every line.
     if (r->nul == knonul) {
@@ -224,7 +231,7 @@ long lnlongline(lnrd *r, char **line) {
     }
     r->pos = r->end;
     r->nul = knonul;
-    if (!lnfill(r)) {
+    if (!lnfill(r, r->lim)) {
       if (r->err != 0)
         return -1;
       break;
@@ -256,6 +263,8 @@ void lninit(lnrd *r, rdfn rd, void *ctx) {
   // The buffer is left as it is: only what is read into it is ever looked at.
   r->rd = rd;
   r->ctx = ctx;
+  r->refill = nullptr;
+  r->refillctx = nullptr;
   r->pos = r->end = 0;
   r->nul = knonul;
   r->err = 0;
@@ -278,13 +287,18 @@ long lnread(lnrd *r, char **line) {
     if (r->pos == 0 && r->end >= r->lim)
       return lnlongline(r, line);
     std::size_t seen = r->end - r->pos;
-    if (!lnfill(r))
+    if (!lnfill(r, r->lim))
       break;
     scan = r->pos + seen;
   }
   if (r->err != 0 || r->pos == r->end)
     return -1;
   return lnshort(r, line, r->end - r->pos, r->end);
+}
+
+bool lnmore(lnrd *r) {
+  std::size_t had = r->end - r->pos;
+  return lnfill(r, klinemax) && r->end > had;
 }
 
 namespace {

@@ -3,10 +3,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // A byte source for lnrd: stores at most n bytes at buf and returns how many,
 // 0 at the end of input, or -1 with errno set when reading failed.
 using rdfn = long (*)(void *ctx, char *buf, std::size_t n);
+
+// What a reader calls before it reads more input, with its hookctx: the
+// moment when whatever waits on the lines read so far must go out, as more
+// input may be long in coming. Returns false to end the input there.
+using hookfn = bool (*)(void *ctx);
 
 // The nul of an lnrd whose unread bytes hold no NUL.
 constexpr std::size_t knonul = static_cast<std::size_t>(-1);
@@ -40,6 +46,8 @@ struct lnlong {
 struct lnrd {
   rdfn rd;
   void *ctx;
+  hookfn refill; // called before each read of more input, or null
+  void *refillctx;
   std::size_t pos; // first byte not yet returned
   std::size_t end; // one past the last byte read
   std::size_t nul; // the first NUL byte at or after pos, or knonul
@@ -50,18 +58,34 @@ struct lnrd {
   char buf[klinemax + 1]; // a spare byte for a terminator
 };
 
-// Sets up r to read lines from rd with ctx, lim klinemax.
+// Sets up r to read lines from rd with ctx, lim klinemax, without a hook.
 void lninit(lnrd *r, rdfn rd, void *ctx);
 
 // Reads the next line of r and trims it: one newline, then trailing spaces;
 // a NUL byte ends the line's text. Sets *line to the text, NUL-terminated,
 // valid until the next call, and returns its length. A line that fits in
-// r->lim bytes with its newline comes back as it is; a longer one comes
-// back shortened to the bytes that kkeep names, so that it opens the
-// section, ends it, holds a colon, and gives the name and the number just
-// as the whole line would.
+// r->lim bytes with its newline, or in the bytes read ahead by lnmore,
+// comes back as it is; a longer one comes back shortened to the bytes that
+// kkeep names, so that it opens the section, ends it, holds a colon, and
+// gives the name and the number just as the whole line would.
 // Returns -1 at the end of input, and also on failure with r->err set.
 long lnread(lnrd *r, char **line);
+
+// The bytes r has read but not yet handed out as lines, as they came.
+inline std::string_view lnheld(const lnrd *r) {
+  return {r->buf + r->pos, r->end - r->pos};
+}
+
+// Reads more input after the bytes r holds, into the whole of its buffer
+// whatever r->lim. Returns false, reading nothing, at the end of input, on
+// failure (r->err set), or when the buffer is full.
+bool lnmore(lnrd *r);
+
+// Drops the bytes r holds, as though they had been handed out.
+inline void lndrop(lnrd *r) {
+  r->pos = r->end;
+  r->nul = knonul;
+}
 
 // Writes at dst the n bytes at src with every space and dot turned into an
 // underscore, as a name is made of the report's text, and returns n. Writes

@@ -8,12 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ata.h"
 #include "convert.h"
 #include "fdio.h"
 #include "proc.h"
-#include "table.h"
-#include "text.h"
 #include "version.h"
 
 namespace {
@@ -23,6 +20,11 @@ constexpr char kusage[] = "usage: tolvane [--ata] DEVICE\n";
 // Exit statuses when the tool cannot be run, as env(1) and nice(1) have them.
 constexpr int knotfound = 127;
 constexpr int knoexec = 126;
+
+// smartctl's exit status bits: the device could not be opened or read, and
+// a Pre-fail attribute is at or below its threshold.
+constexpr int kunreadable = 0x07;
+constexpr int kprefail = 0x10;
 
 void warn(const char *what, int err) {
   std::fprintf(stderr, "tolvane: %s: %s\n", what, std::strerror(err));
@@ -39,15 +41,57 @@ int putout(const char *s) {
 // A report cut short by a signal is no report: smartctl's exit status is
 // its own business, but its death is not, unless it died of the pipe we
 // closed, or after the section had ended.
-bool killed(cvres res, int st) {
-  return res == cveof && WIFSIGNALED(st) && WTERMSIG(st) != SIGPIPE;
+bool killed(cvend end, int st) {
+  return end == cvend::eof && WIFSIGNALED(st) && WTERMSIG(st) != SIGPIPE;
 }
 
-int run(const char *dev, bool inata) {
+// smartctl could not read the device: its own words say why.
+int unreadable(const cvresult &r, int code) {
+  if (r.nmsg == 0) {
+    std::fprintf(stderr, "tolvane: smartctl: exit status %d\n", code);
+    return 1;
+  }
+  const char *p = r.msg, *end = r.msg + r.msglen;
+  while (p < end) {
+    const char *nl = static_cast<const char *>(
+        std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    std::fprintf(stderr, "tolvane: smartctl: %.*s\n", static_cast<int>(nl - p),
+                 p);
+    p = nl + 1;
+  }
+  return 1;
+}
+
+// The exit status of a conversion that reached its end, st being smartctl's
+// wait status. The ATA view's is smartctl's own, as for an ATA disk; the
+// default table's tells only whether the drive could be read.
+int status(const char *dev, view v, const cvresult &r, int st) {
+  if (r.dropped != 0)
+    std::fprintf(stderr,
+                 "tolvane: the ATA table has no ID left for %lld more lines\n",
+                 static_cast<long long>(r.dropped));
+  if (killed(r.end, st)) {
+    std::fprintf(stderr, "tolvane: smartctl: killed by signal %d\n",
+                 WTERMSIG(st));
+    return 1;
+  }
+  int code = WIFEXITED(st) ? WEXITSTATUS(st) : 0;
+  if (v == view::ata)
+    return r.failing ? code | kprefail : code;
+  if (r.section)
+    return 0;
+  if ((code & kunreadable) != 0)
+    return unreadable(r, code);
+  std::fprintf(stderr,
+               "tolvane: %s: no NVMe health section in smartctl's report\n",
+               dev);
+  return 0;
+}
+
+int run(const char *dev, view v) {
   // The header goes out before the tool starts, so that it stands first even
   // where the tool's standard error shares the terminal.
-  const char *hdr = inata ? katahdr : khdr;
-  if (int err = fdwrite(STDOUT_FILENO, hdr, std::strlen(hdr)); err != 0) {
+  if (int err = cvhead(v, STDOUT_FILENO); err != 0) {
     warn("write error", err);
     return 1;
   }
@@ -63,29 +107,18 @@ int run(const char *dev, bool inata) {
   }
   static lnrd in;
   lninit(&in, fdread, &c.fd);
-  static ata a;
-  atainit(&a);
-  cvres res = convert(&in, STDOUT_FILENO, inata ? &a : nullptr);
-  int err = res == cvread ? in.err : errno;
+  static cvresult r;
+  r = convert(v, &in, STDOUT_FILENO);
   int st = reap(&c);
-  if (res == cvwrite) {
-    warn("write error", err);
+  if (r.end == cvend::write) {
+    warn("write error", r.err);
     return 1;
   }
-  if (res == cvread) {
-    warn("read error", err);
+  if (r.end == cvend::read) {
+    warn("read error", r.err);
     return 1;
   }
-  if (a.dropped != 0)
-    std::fprintf(stderr,
-                 "tolvane: the ATA table has no ID left for %lld more lines\n",
-                 static_cast<long long>(a.dropped));
-  if (killed(res, st)) {
-    std::fprintf(stderr, "tolvane: smartctl: killed by signal %d\n",
-                 WTERMSIG(st));
-    return 1;
-  }
-  return 0;
+  return status(dev, v, r, st);
 }
 
 } // namespace
@@ -106,16 +139,19 @@ int main(int argc, char *argv[]) {
     std::fputs(kusage, stderr);
     return 2;
   }
-  bool inata = false;
+  view v = view::table;
   for (int i = 1; i < argc - 1; i++)
-    inata = inata || std::strcmp(argv[i], "--ata") == 0;
+    if (std::strcmp(argv[i], "--ata") == 0)
+      v = view::ata;
   // For consumers that take a program's path and fixed arguments alone.
   if (const char *t = std::getenv("TOLVANE_TABLE"); t != nullptr && *t != 0) {
     if (std::strcmp(t, "ata") != 0) {
-      std::fprintf(stderr, "tolvane: TOLVANE_TABLE: no table named '%s'\n", t);
+      std::fprintf(stderr,
+                   "tolvane: TOLVANE_TABLE: no table named '%s' (only 'ata')\n",
+                   t);
       return 2;
     }
-    inata = true;
+    v = view::ata;
   }
-  return run(dev, inata);
+  return run(dev, v);
 }

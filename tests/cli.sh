@@ -80,12 +80,116 @@ expect_args() {
 
 mk='SMART/Health Information (NVMe Log 0x02)\n'
 
+# The reports of the real smartctl, with the exit status it gave, in both
+# views. A report with a health section is converted whatever the status;
+# one without tells why on standard error. The ATA view is smartctl's own
+# output and status, with bit 4 for a Pre-fail attribute that fails.
 case_fixtures() {
-  for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
-    STANDIN_REPORT=$data/$f.txt run /dev/nvme0
-    expect_outfile "$data/$f.out"
-    expect_err ''
-    expect_rc 0
+  nosec="tolvane: /dev/nvme0: no NVMe health section in smartctl's report\n"
+  nodev='tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device\n'
+  # report | smartctl's status | view | output | standard error | status
+  while IFS='|' read -r f st v out err want; do
+    case $v in
+    ata) set -- --ata /dev/nvme0 ;;
+    *) set -- /dev/nvme0 ;;
+    esac
+    STANDIN_REPORT=$data/$f.txt STANDIN_EXIT=$st run "$@"
+    expect_outfile "$data/$out"
+    expect_err "$err"
+    expect_rc "$want"
+  done <<EOF
+nvme0-after-io|0|table|nvme0-after-io.out||0
+nvme0-after-io|64|table|nvme0-after-io.out||0
+nvme0-health-warning-0x04|8|table|nvme0-health-warning-0x04.out||0
+nvme1-missing|2|table|nvme1-missing.out|$nodev|1
+nvme1-missing|0|table|nvme1-missing.out|$nosec|0
+ata-sda-smartctl-7.3|0|table|nvme1-missing.out|$nosec|0
+nvme0-after-io|0|ata|nvme0-after-io.ata||0
+nvme0-after-io|64|ata|nvme0-after-io.ata||64
+nvme0-health-warning-0x04|0|ata|nvme0-health-warning-0x04.ata||16
+nvme0-health-warning-0x04|8|ata|nvme0-health-warning-0x04.ata||24
+nvme1-missing|2|ata|nvme1-missing.ata||2
+ata-sda-smartctl-7.3|0|ata|ata-sda-smartctl-7.3.txt||0
+ata-sda-smartctl-7.3|16|ata|ata-sda-smartctl-7.3.txt||16
+EOF
+}
+
+# smartctl could not read the device: what it said after its banner goes to
+# standard error, bounded, and the exit status is 1; bits 0 to 2 of its
+# status say so, the others do not.
+case_unreadable() {
+  perm='Smartctl open device: /dev/nvme0 failed: Permission denied'
+  # report | smartctl's status | standard error | status
+  while IFS='|' read -r rep st err want; do
+    report "$rep"
+    STANDIN_EXIT=$st run /dev/nvme0
+    expect_out "$hdr\n"
+    expect_err "$err"
+    expect_rc "$want"
+  done <<EOF
+smartctl 7.3\nCopyright\n\n$perm\n|2|tolvane: smartctl: $perm\n|1
+smartctl 7.3\n\n$perm\n|1|tolvane: smartctl: $perm\n|1
+smartctl 7.3\n\n$perm\n|4|tolvane: smartctl: $perm\n|1
+smartctl 7.3\n\n$perm\n|6|tolvane: smartctl: $perm\n|1
+smartctl 7.3\n\n$perm\n|8|tolvane: /dev/nvme0: no NVMe health section in smartctl's report\n|0
+smartctl 7.3\n\nA\n   \nB  \n\nC\n|2|tolvane: smartctl: A\ntolvane: smartctl: B\ntolvane: smartctl: C\n|1
+$perm\nsecond line|2|tolvane: smartctl: $perm\ntolvane: smartctl: second line\n|1
+smartctl 7.3\n\n|2|tolvane: smartctl: exit status 2\n|1
+|2|tolvane: smartctl: exit status 2\n|1
+EOF
+  # At most ten lines.
+  report 'smartctl 7.3\n\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n'
+  STANDIN_EXIT=2 run /dev/nvme0
+  seq 10 | sed 's/^/tolvane: smartctl: /' >"$tmp/wanterr"
+  same "$tmp/wanterr" "$tmp/err" "ten lines at most"
+  expect_rc 1
+  # At most 4 KiB of them, however long the lines: a line is cut to fit.
+  long=$(printf '%3000s' '' | tr ' ' e)
+  report "smartctl 7.3\n\n$long\n$long\n$long\n"
+  STANDIN_EXIT=2 run /dev/nvme0
+  [ "$(sed 's/^tolvane: smartctl: //' "$tmp/err" | wc -c)" -eq 4096 ] ||
+    fail "$(wc -c <"$tmp/err") bytes of message"
+  [ "$(wc -l <"$tmp/err")" -eq 2 ] || fail "$(wc -l <"$tmp/err") message lines, want 2"
+  expect_rc 1
+}
+
+# A gigabyte of smartctl's complaints leaves memory as it is, and the
+# message bounded; the ATA view passes it all on.
+case_bigmessage() {
+  tolvane=$bare
+  gnutime=/usr/bin/time
+  if [ ! -x "$gnutime" ]; then
+    [ "${CI:-}" != true ] || fail "no $gnutime (package time), and CI needs it"
+    echo "skipping: no $gnutime (package time)"
+    exit 77
+  fi
+  report 'smartctl 7.3\n\n'
+  msg='Read NVMe Identify Controller failed'
+  for v in table ata; do
+    set -- /dev/nvme0
+    [ "$v" = ata ] && set -- --ata /dev/nvme0
+    STANDIN_MODE=repeat STANDIN_FILL=$msg STANDIN_BYTES=1000000000 \
+      STANDIN_EXIT=2 "$timeout" 300 "$gnutime" -f '%x %M' -o "$tmp/peak" \
+      "$tolvane" "$@" 2>"$tmp/err" | wc -c >"$tmp/bytes"
+    read -r rc peak <<EOF
+$(tail -n 1 "$tmp/peak")
+EOF
+    if [ -z "${ASAN_OPTIONS:-}" ] && [ "$peak" -gt 4096 ]; then
+      fail "$v: peak memory $peak KiB"
+    fi
+    if [ "$v" = ata ]; then
+      expect_rc 2
+      [ "$(cat "$tmp/bytes")" -eq $((1000000000 + 14)) ] ||
+        fail "ata: $(cat "$tmp/bytes") bytes passed on"
+      expect_err ''
+    else
+      expect_rc 1
+      [ "$(cat "$tmp/bytes")" -eq $((${#hdr} + 1)) ] ||
+        fail "table: $(cat "$tmp/bytes") bytes written"
+      [ "$(wc -l <"$tmp/err")" -eq 10 ] || fail "$(wc -l <"$tmp/err") message lines"
+      [ "$(sort -u "$tmp/err")" = "tolvane: smartctl: $msg" ] ||
+        fail "message: $(sort -u "$tmp/err" | head -3)"
+    fi
   done
 }
 
@@ -148,6 +252,7 @@ case_section() {
   report 'Smartctl open device: /dev/nvme1 failed: No such device\n'
   run /dev/nvme0
   expect_out "$hdr\n"
+  expect_err "tolvane: /dev/nvme0: no NVMe health section in smartctl's report\n"
   expect_rc 0
 }
 
@@ -472,8 +577,6 @@ case_ata() {
   for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
     STANDIN_REPORT=$data/$f.txt run -d nvme --ata -A /dev/nvme0
     expect_outfile "$data/$f.ata"
-    expect_err ''
-    expect_rc 0
     expect_args -A /dev/nvme0
     STANDIN_REPORT=$data/$f.txt TOLVANE_TABLE=ata run /dev/nvme0
     expect_outfile "$data/$f.ata"
@@ -482,15 +585,28 @@ case_ata() {
   done
   STANDIN_REPORT=$data/nvme0-after-io.txt TOLVANE_TABLE=ATA run /dev/nvme0
   expect_out ''
-  expect_err "tolvane: TOLVANE_TABLE: no table named 'ATA'\n"
+  expect_err "tolvane: TOLVANE_TABLE: no table named 'ATA' (only 'ata')\n"
   expect_rc 2
-  # More lines than IDs: rows up to the last, and the count of the rest.
+  # More lines than IDs: rows up to the last, and the count of the rest;
+  # the known lines keep their own IDs, and a failing one still fails.
+  { printf 'smartctl 7.3\n\n'"$mk"
+    i=0
+    while [ $i -lt 200 ]; do echo "Line $i: $i"; i=$((i + 1)); done
+    printf 'Critical Warning: 0x04\nAvailable Spare: 3%%\nAvailable Spare Threshold: 10%%\n'
+  } >"$tmp/report"
+  STANDIN_REPORT=$tmp/report run --ata /dev/nvme0
+  [ "$(wc -l <"$tmp/out")" -eq $((6 + 170 + 3 + 1)) ] || fail "$(wc -l <"$tmp/out") lines, want 180"
+  grep -q '^ 14 Critical_Warning .* FAILING_NOW 4$' "$tmp/out" || fail "no failing row 14"
+  grep -q '^232 Available_Reservd_Space 0x0003   003   003   010    Pre-fail  Always   FAILING_NOW 3$' \
+    "$tmp/out" || fail "no failing row 232"
+  expect_err 'tolvane: the ATA table has no ID left for 30 more lines\n'
+  expect_rc 16
+  # One line left out is told too.
   { printf "$mk"
     i=0
-    while [ $i -lt 200 ]; do echo "Line $i: $i"; i=$((i + 1)); done; } >"$tmp/report"
+    while [ $i -lt 171 ]; do echo "Line $i: $i"; i=$((i + 1)); done; } >"$tmp/report"
   STANDIN_REPORT=$tmp/report run --ata /dev/nvme0
-  [ "$(wc -l <"$tmp/out")" -eq 191 ] || fail "$(wc -l <"$tmp/out") lines, want 191"
-  expect_err 'tolvane: the ATA table has no ID left for 10 more lines\n'
+  expect_err 'tolvane: the ATA table has no ID left for 1 more lines\n'
   expect_rc 0
 }
 

@@ -58,21 +58,23 @@ settings() {
 # MUNIN_PLUGSTATE; these plugins read nothing else of its making.
 mpath=$bin:/usr/sbin:/usr/bin:/sbin:/bin
 
-# plugin ENV NAME: runs the plugin linked as NAME in that environment alone,
-# with the NAME=VALUE lines of the file ENV added, as munin-node adds the
-# settings; smart_ in a mount namespace of its own. Keeps what it printed.
+# plugin ENV NAME [ARG]: runs the plugin linked as NAME, with ARG if given,
+# in that environment alone, with the NAME=VALUE lines of the file ENV
+# added, as munin-node adds the settings; smart_ in a mount namespace of its
+# own. The stand-in exits with $STANDIN_EXIT. Keeps what it printed.
 plugin() {
-  set -- "$1" "$tmp/plugins/$2"
+  set -- "$1" "$tmp/plugins/$2" ${3+"$3"}
   case $2 in
   */smart_*)
     # shellcheck disable=SC2086
     set -- "$1" "$unshare" --mount --propagation private $nsuser \
-      /bin/sh "$tmp/devns" "$tmp/keep" nvme0 "$2"
+      /bin/sh "$tmp/devns" "$tmp/keep" nvme0 "$2" ${3+"$3"}
     ;;
   esac
   "$timeout" 20 env -i PATH="$mpath" LC_ALL=C LANG=C \
     MUNIN_LIBDIR=/usr/share/munin MUNIN_PLUGSTATE="$tmp/state" \
     STANDIN_REPORT="$STANDIN_REPORT" STANDIN_LOG="$log" \
+    STANDIN_EXIT="${STANDIN_EXIT:-0}" \
     /bin/sh -c 'while IFS= read -r kv; do export "$kv"; done <"$1"
       shift
       exec "$@"' sh "$@" >"$tmp/out" 2>"$tmp/err"
@@ -184,6 +186,70 @@ case_smart() {
   expect_status 0 "no health section"
 }
 
+# A failing drive raises munin's alarms as an ATA disk would: its Pre-fail
+# field drops below the critical limit that smart_ sets from THRESH, and the
+# exit status field, whose warning limit is 1, carries smartctl's bits with
+# bit 4 for the failing attribute. A drive that cannot be read is seen as
+# such, as smartctl's own failure.
+case_smartfail() {
+  needsmart
+  settings 'smart_nvme*' >"$tmp/env"
+  sed 's/^\(Available Spare: *\).*/\13%/' "$ex/nvme0.txt" >"$tmp/spare.txt"
+  # why | report | smartctl's status | fields that must be printed | limits
+  while IFS='|' read -r why rep st fields limits; do
+    rm -f "$tmp/state"/*
+    STANDIN_REPORT=$rep STANDIN_EXIT=$st plugin "$tmp/env" smart_nvme0
+    expect_status 0 "$why"
+    printf "$fields" | while IFS= read -r f; do
+      grep -qxF "$f" "$tmp/out" || echo "$f"
+    done >"$tmp/missing"
+    [ ! -s "$tmp/missing" ] ||
+      fail "$why: smart_ printed no $(cat "$tmp/missing"), but: $(cat "$tmp/out")"
+    STANDIN_REPORT=$rep STANDIN_EXIT=$st plugin "$tmp/env" smart_nvme0 config
+    printf "$limits" | while IFS= read -r f; do
+      grep -qxF "$f" "$tmp/out" || echo "$f"
+    done >"$tmp/missing"
+    [ ! -s "$tmp/missing" ] ||
+      fail "$why: smart_'s config has no $(cat "$tmp/missing")"
+  done <<EOT
+healthy|$ex/nvme0.txt|0|Critical_Warning.value 100\nAvailable_Reservd_Space.value 100\nsmartctl_exit_status.value 0\n|Critical_Warning.critical 010:\nAvailable_Reservd_Space.critical 010:\nsmartctl_exit_status.warning 1\n
+critical warning|$data/nvme0-health-warning-0x04.txt|8|Critical_Warning.value 000\nsmartctl_exit_status.value 24\n|Critical_Warning.critical 010:\nsmartctl_exit_status.warning 1\n
+spare below its threshold|$tmp/spare.txt|0|Available_Reservd_Space.value 003\nsmartctl_exit_status.value 16\n|Available_Reservd_Space.critical 010:\n
+EOT
+
+  # smartctl's failure is smart_'s: it says so, and no field reads as 0.
+  rm -f "$tmp/state"/*
+  STANDIN_REPORT=$ex/nvme0.txt plugin "$tmp/env" smart_nvme0
+  { grep -v '^MUNIN_DEBUG=' "$tmp/env"; echo MUNIN_DEBUG=1; } >"$tmp/envd"
+  STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 plugin "$tmp/envd" smart_nvme0
+  grep -q 'smartctl cannot access S.M.A.R.T values on drive nvme0. Command exited with code 2' \
+    "$tmp/err" || fail "missing device: smart_ did not see the failure: $(cat "$tmp/err")"
+  grep -q '\.value [0-9]' "$tmp/out" && fail "missing device: a field has a value: $(cat "$tmp/out")"
+  expect_status 0 "missing device"
+}
+
+# An ATA disk reads through tolvane as it reads through smartctl itself:
+# one setting serves every drive of a host.
+case_smartata() {
+  needsmart
+  settings 'smart_nvme*' >"$tmp/env"
+  { grep -v '^smartpath=' "$tmp/env"; echo "smartpath=$bin/smartctl"; } >"$tmp/envs"
+  for st in 0 16; do
+    rm -f "$tmp/state"/*
+    STANDIN_REPORT=$data/ata-sda-smartctl-7.3.txt STANDIN_EXIT=$st \
+      plugin "$tmp/envs" smart_nvme0
+    cp "$tmp/out" "$tmp/direct"
+    rm -f "$tmp/state"/*
+    STANDIN_REPORT=$data/ata-sda-smartctl-7.3.txt STANDIN_EXIT=$st \
+      plugin "$tmp/env" smart_nvme0
+    same "$tmp/direct" "$tmp/out" "status $st: smart_ reads tolvane otherwise than smartctl"
+    grep -qx "Airflow_Temperature_Cel.value 069" "$tmp/out" ||
+      fail "status $st: no Airflow_Temperature_Cel field: $(cat "$tmp/out")"
+    grep -qx "smartctl_exit_status.value $st" "$tmp/out" ||
+      fail "status $st: no exit status $st"
+  done
+}
+
 # A counter that passes a power of ten must not rename its field: munin
 # would start a new line in the graph and end the old one.
 case_smartnames() {
@@ -208,24 +274,32 @@ case_hddtemp() {
   needhddtemp
   settings hddtemp_smartctl >"$tmp/env"
   mkdir "$tmp/empty"
-  failed127="nvme0.value U\nnvme0.extinfo Command '$bin/tolvane -A /dev/nvme0' on drive nvme0 failed with exit(127)\n"
-  # why | report | PATH | output | a line of standard error, or none at all
-  while IFS='|' read -r why rep path out err; do
+  # failed N: what the plugin prints when tolvane, as smartctl, exits with N:
+  # for a drive that fails, as for one that cannot be read, no temperature.
+  failed() {
+    printf '%s' "nvme0.value U\\nnvme0.extinfo Command '$bin/tolvane -A /dev/nvme0' on drive nvme0 failed with exit($1)\\n"
+  }
+  # why | report | smartctl's status | PATH | output | what standard error
+  # holds, or nothing for none at all
+  while IFS='|' read -r why rep st path out err; do
     STANDIN_REPORT=$rep
     mpath=$path
-    plugin "$tmp/env" hddtemp_smartctl
+    STANDIN_EXIT=$st plugin "$tmp/env" hddtemp_smartctl
     expect "$tmp/out" "$out" "$why"
     if [ -z "$err" ]; then
       expect "$tmp/err" '' "$why"
     else
-      grep -qxF "$err" "$tmp/err" || fail "$why: no line '$err' on standard error"
+      grep -qF "$err" "$tmp/err" || fail "$why: no '$err' on standard error"
     fi
     expect_status 0 "$why"
   done <<EOT
-sample|$ex/nvme0.txt|$mpath|nvme0.value 41\n|
-after io|$data/nvme0-after-io.txt|$mpath|nvme0.value 50\n|
-no health section|$data/nvme1-missing.txt|$mpath|nvme0.value U\nnvme0.extinfo Temperature not detected in smartctl output\n|
-no smartctl|$ex/nvme0.txt|$tmp/empty|$failed127|tolvane: cannot run smartctl: No such file or directory
+sample|$ex/nvme0.txt|0|$mpath|nvme0.value 41\n|
+after io|$data/nvme0-after-io.txt|0|$mpath|nvme0.value 50\n|
+an ATA disk|$data/ata-sda-smartctl-7.3.txt|0|$mpath|nvme0.value 31\n|
+no health section|$data/nvme1-missing.txt|0|$mpath|nvme0.value U\nnvme0.extinfo Temperature not detected in smartctl output\n|
+no such device|$data/nvme1-missing.txt|2|$mpath|$(failed 2)|[ERROR] Command $bin/tolvane -A /dev/nvme0 on drive nvme0 failed with exit(2): Smartctl open device: /dev/nvme1 failed: No such device
+critical warning|$data/nvme0-health-warning-0x04.txt|8|$mpath|$(failed 24)|[ERROR] Command $bin/tolvane -A /dev/nvme0 on drive nvme0 failed with exit(24): === START OF READ SMART DATA SECTION ===
+no smartctl|$ex/nvme0.txt|0|$tmp/empty|$(failed 127)|tolvane: cannot run smartctl: No such file or directory
 EOT
 }
 

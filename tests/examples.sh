@@ -41,39 +41,41 @@ hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VAL
 
 case_check() {
   ok='Percentage_Used 3%%, Critical_Warning 0x00 | Percentage_Used=3%%'
-  # why | report (a file, or a printf format) | arguments | status | output
-  while IFS='|' read -r why rep args want out; do
+  # why | report (a file, or a printf format) | smartctl's status |
+  # arguments | status | output
+  while IFS='|' read -r why rep st args want out; do
     case $rep in
     /*) STANDIN_REPORT=$rep && export STANDIN_REPORT ;;
     *) report "$rep" ;;
     esac
     # shellcheck disable=SC2086
-    run "$ex/check-nvme" $args
+    STANDIN_EXIT=$st run "$ex/check-nvme" $args
     expect "$tmp/out" "$out\n" "$why"
     expect "$tmp/err" '' "$why"
     expect_status "$want" "$why"
   done <<EOT
-sample report|$ex/nvme0.txt|/dev/nvme0|0|NVME OK - /dev/nvme0: $ok;80;90 Critical_Warning=0
-warning below it|$ex/nvme0.txt|-w 2 -c 3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
-critical below it|$ex/nvme0.txt|-c 2 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: $ok;80;2 Critical_Warning=0
-used at the warning|${mk}Critical Warning: 0x00\nPercentage Used: 80%%\n|/dev/nvme0|0|NVME OK - /dev/nvme0: Percentage_Used 80%%, Critical_Warning 0x00 | Percentage_Used=80%%;80;90 Critical_Warning=0
-used past the warning|${mk}Critical Warning: 0x00\nPercentage Used: 81%%\n|/dev/nvme0|1|NVME WARNING - /dev/nvme0: Percentage_Used 81%%, Critical_Warning 0x00 | Percentage_Used=81%%;80;90 Critical_Warning=0
-used at the critical|${mk}Critical Warning: 0x00\nPercentage Used: 90%%\n|/dev/nvme0|1|NVME WARNING - /dev/nvme0: Percentage_Used 90%%, Critical_Warning 0x00 | Percentage_Used=90%%;80;90 Critical_Warning=0
-used past the critical|${mk}Critical Warning: 0x00\nPercentage Used: 91%%\n|/dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 91%%, Critical_Warning 0x00 | Percentage_Used=91%%;80;90 Critical_Warning=0
-used past 100, a scaled row|${mk}Percentage Used: 105%%\nCritical Warning: 0x00\n|/dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 105%%, Critical_Warning 0x00 | Percentage_Used=105%%;80;90 Critical_Warning=0
-used past 100, thresholds above it|${mk}Percentage Used: 105%%\nCritical Warning: 0x00\n|-w 150 -c 200 /dev/nvme0|0|NVME OK - /dev/nvme0: Percentage_Used 105%%, Critical_Warning 0x00 | Percentage_Used=105%%;150;200 Critical_Warning=0
-critical warning 0x04|$data/nvme0-health-warning-0x04.txt|/dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 0%%, Critical_Warning 0x04 | Percentage_Used=0%%;80;90 Critical_Warning=4
-critical warning, thresholds high|$data/nvme0-health-warning-0x04.txt|-w 100 -c 100 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 0%%, Critical_Warning 0x04 | Percentage_Used=0%%;100;100 Critical_Warning=4
-lookalike names ignored|${mk}Percentage Used Extra: 99\nCritical Warning: 0x00\nPercentage Used: 1%%\nPercentage Used: 99%%\n|/dev/nvme0|0|NVME OK - /dev/nvme0: Percentage_Used 1%%, Critical_Warning 0x00 | Percentage_Used=1%%;80;90 Critical_Warning=0
-no such device|$data/nvme1-missing.txt|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1: no Percentage_Used and Critical_Warning in the report
-no Percentage_Used|${mk}Critical Warning: 0x04\n|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
-no Critical_Warning|${mk}Percentage Used: 95%%\n|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
-no device|$ex/nvme0.txt||3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
-two devices|$ex/nvme0.txt|/dev/nvme0 /dev/nvme1|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
-threshold not a number|$ex/nvme0.txt|-w 8x /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
-threshold negative|$ex/nvme0.txt|-c -1 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
-threshold too wide|$ex/nvme0.txt|-c 99999999999999999999 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
-threshold of 9 digits|$ex/nvme0.txt|-w 0 -c 999999999 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;0;999999999 Critical_Warning=0
+sample report|$ex/nvme0.txt|0|/dev/nvme0|0|NVME OK - /dev/nvme0: $ok;80;90 Critical_Warning=0
+warning below it|$ex/nvme0.txt|0|-w 2 -c 3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
+critical below it|$ex/nvme0.txt|0|-c 2 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: $ok;80;2 Critical_Warning=0
+used at the warning|${mk}Critical Warning: 0x00\nPercentage Used: 80%%\n|0|/dev/nvme0|0|NVME OK - /dev/nvme0: Percentage_Used 80%%, Critical_Warning 0x00 | Percentage_Used=80%%;80;90 Critical_Warning=0
+used past the warning|${mk}Critical Warning: 0x00\nPercentage Used: 81%%\n|0|/dev/nvme0|1|NVME WARNING - /dev/nvme0: Percentage_Used 81%%, Critical_Warning 0x00 | Percentage_Used=81%%;80;90 Critical_Warning=0
+used at the critical|${mk}Critical Warning: 0x00\nPercentage Used: 90%%\n|0|/dev/nvme0|1|NVME WARNING - /dev/nvme0: Percentage_Used 90%%, Critical_Warning 0x00 | Percentage_Used=90%%;80;90 Critical_Warning=0
+used past the critical|${mk}Critical Warning: 0x00\nPercentage Used: 91%%\n|0|/dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 91%%, Critical_Warning 0x00 | Percentage_Used=91%%;80;90 Critical_Warning=0
+used past 100, a scaled row|${mk}Percentage Used: 105%%\nCritical Warning: 0x00\n|0|/dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 105%%, Critical_Warning 0x00 | Percentage_Used=105%%;80;90 Critical_Warning=0
+used past 100, thresholds above it|${mk}Percentage Used: 105%%\nCritical Warning: 0x00\n|0|-w 150 -c 200 /dev/nvme0|0|NVME OK - /dev/nvme0: Percentage_Used 105%%, Critical_Warning 0x00 | Percentage_Used=105%%;150;200 Critical_Warning=0
+critical warning 0x04|$data/nvme0-health-warning-0x04.txt|0|/dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 0%%, Critical_Warning 0x04 | Percentage_Used=0%%;80;90 Critical_Warning=4
+critical warning, thresholds high|$data/nvme0-health-warning-0x04.txt|0|-w 100 -c 100 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 0%%, Critical_Warning 0x04 | Percentage_Used=0%%;100;100 Critical_Warning=4
+lookalike names ignored|${mk}Percentage Used Extra: 99\nCritical Warning: 0x00\nPercentage Used: 1%%\nPercentage Used: 99%%\n|0|/dev/nvme0|0|NVME OK - /dev/nvme0: Percentage_Used 1%%, Critical_Warning 0x00 | Percentage_Used=1%%;80;90 Critical_Warning=0
+no such device|$data/nvme1-missing.txt|2|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1: tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device
+no health section|$data/nvme1-missing.txt|0|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1: tolvane: /dev/nvme1: no NVMe health section in smartctl's report
+no Percentage_Used|${mk}Critical Warning: 0x04\n|0|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
+no Critical_Warning|${mk}Percentage Used: 95%%\n|0|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
+no device|$ex/nvme0.txt|0||3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+two devices|$ex/nvme0.txt|0|/dev/nvme0 /dev/nvme1|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+threshold not a number|$ex/nvme0.txt|0|-w 8x /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+threshold negative|$ex/nvme0.txt|0|-c -1 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+threshold too wide|$ex/nvme0.txt|0|-c 99999999999999999999 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+threshold of 9 digits|$ex/nvme0.txt|0|-w 0 -c 999999999 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;0;999999999 Critical_Warning=0
 EOT
   # An unknown option: getopts has its own word for it on standard error.
   run "$ex/check-nvme" -x /dev/nvme0
@@ -113,17 +115,22 @@ case_cron() {
   sed "s/$stamp//" "$tmp/log" >"$tmp/got"
   same "$tmp/want" "$tmp/got" "log differs"
 
-  # A device without a health section is not logged, and cron hears of it.
-  STANDIN_REPORT=$data/nvme1-missing.txt run "$ex/cron-tolvane" /dev/nvme1
+  # A device that could not be read, or without a health section, is not
+  # logged, and cron hears why.
+  STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 run "$ex/cron-tolvane" /dev/nvme1
   expect "$tmp/out" '' "missing device"
-  expect "$tmp/err" 'cron-tolvane: /dev/nvme1: no health section in the report\n' "missing device"
+  expect "$tmp/err" 'tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device\ncron-tolvane: /dev/nvme1: no table logged\n' "missing device"
   expect_status 1 "missing device"
+  STANDIN_REPORT=$data/nvme1-missing.txt run "$ex/cron-tolvane" /dev/nvme1
+  expect "$tmp/out" '' "no health section"
+  expect "$tmp/err" "tolvane: /dev/nvme1: no NVMe health section in smartctl's report\ncron-tolvane: /dev/nvme1: no table logged\n" "no health section"
+  expect_status 1 "no health section"
 
   # Nor is a device that tolvane could not read; the others still are.
   nosmartctl "$tmp/nosmartctl"
   PATH=$tmp/nosmartctl run "$ex/cron-tolvane" /dev/nvme0
   expect "$tmp/out" '' "no smartctl"
-  expect "$tmp/err" 'tolvane: cannot run smartctl: No such file or directory\ncron-tolvane: /dev/nvme0: tolvane failed\n' "no smartctl"
+  expect "$tmp/err" 'tolvane: cannot run smartctl: No such file or directory\ncron-tolvane: /dev/nvme0: no table logged\n' "no smartctl"
   expect_status 1 "no smartctl"
   report "${mk}A: 1\n"
   STANDIN_MODE=stderr run "$ex/cron-tolvane" /dev/nvme0

@@ -188,22 +188,22 @@ inline std::string table(std::string_view report) {
   return out;
 }
 
-// The ATA view, read apart from the library: the attribute lines of the
-// section as smartctl's ATA table.
+// The ATA view, read apart from the library: what smartctl prints for an
+// ATA disk, the attribute lines of the section as its table.
 namespace ata {
 
 struct meaning {
   int id;
   std::string name; // empty: the line's own name, fitted
-  std::string kind; // plain, warn, spare, thresh, used, units
+  std::string kind; // plain, warn, spare, thresh, inverse, units
 };
 
 inline const std::vector<std::pair<std::string, meaning>> &known() {
   static const std::vector<std::pair<std::string, meaning>> k = [] {
     std::vector<std::pair<std::string, meaning>> v = {
-        {"Temperature", {194, "Temperature_Celsius", "plain"}},
+        {"Temperature", {194, "Temperature_Celsius", "inverse"}},
         {"Available Spare", {232, "Available_Reservd_Space", "spare"}},
-        {"Percentage Used", {233, "Media_Wearout_Indicator", "used"}},
+        {"Percentage Used", {233, "Media_Wearout_Indicator", "inverse"}},
         {"Data Units Read", {242, "Total_LBAs_Read", "units"}},
         {"Data Units Written", {241, "Total_LBAs_Written", "units"}},
         {"Power Cycles", {12, "Power_Cycle_Count", "plain"}},
@@ -232,20 +232,15 @@ inline const std::vector<std::pair<std::string, meaning>> &known() {
   return k;
 }
 
-// The IDs smartctl's default table leaves unnamed, those no known line
-// keeps first.
+// The IDs smartctl's default table leaves unnamed, but those the known
+// lines keep: 14 to 33.
 inline std::vector<int> pool() {
   std::vector<int> p;
-  for (int i = 1; i <= 255; i++) {
-    bool unnamed = (i >= 14 && i <= 174) || i == 185 || i == 186 ||
-                   (i >= 210 && i <= 219) || i == 229 ||
-                   (i >= 234 && i <= 239) || (i >= 243 && i <= 249) ||
-                   (i >= 251 && i <= 253);
-    if (unnamed && (i < 14 || i > 33))
+  for (int i = 34; i <= 255; i++)
+    if (i <= 174 || i == 185 || i == 186 || (i >= 210 && i <= 219) ||
+        i == 229 || (i >= 234 && i <= 239) || (i >= 243 && i <= 249) ||
+        (i >= 251 && i <= 253))
       p.push_back(i);
-  }
-  for (int i = 14; i <= 33; i++)
-    p.push_back(i);
   return p;
 }
 
@@ -291,8 +286,10 @@ inline std::string fit(std::string name) {
   return name;
 }
 
+// A row as smartctl's printf makes it; it fails where VALUE is at or below
+// a THRESH above 0.
 inline std::string row(int id, const std::string &name, bool prefail,
-                       std::int64_t value, std::int64_t thresh, bool failing,
+                       std::int64_t value, std::int64_t thresh,
                        std::int64_t raw) {
   char buf[256];
   std::snprintf(
@@ -301,30 +298,42 @@ inline std::string row(int id, const std::string &name, bool prefail,
       id, name.c_str(), prefail ? 3 : 2, static_cast<int>(value),
       static_cast<int>(value), static_cast<int>(thresh),
       prefail ? "Pre-fail" : "Old_age", "Always",
-      failing ? "FAILING_NOW" : "    -", raw);
+      thresh > 0 && value <= thresh ? "FAILING_NOW" : "    -", raw);
   return buf;
 }
 
 struct result {
-  std::string table;    // header and rows
+  std::string table;    // everything printed
+  bool section;         // the report has a health section
+  bool failing;         // a Pre-fail row is FAILING_NOW
   std::int64_t dropped; // lines without an ID left
 };
 
-inline result table(std::string_view report) {
-  result r{"ID# ATTRIBUTE_NAME          FLAG     VALUE WORST THRESH TYPE      "
-           "UPDATED  WHEN_FAILED RAW_VALUE\n",
-           0};
+inline const std::string &header() {
+  static const std::string h =
+      "ID# ATTRIBUTE_NAME          FLAG     VALUE WORST THRESH TYPE      "
+      "UPDATED  WHEN_FAILED RAW_VALUE\n";
+  return h;
+}
+
+// The rows of the section's attribute lines.
+inline void rows(std::string_view report, result *r) {
   std::vector<bool> used(256);
   std::vector<int> free = pool();
   std::size_t next = 0;
   bool held = false;
   std::int64_t spare = 0, thresh = -1;
+  auto add = [r](int id, const std::string &name, bool prefail,
+                 std::int64_t value, std::int64_t th, std::int64_t raw) {
+    r->table += row(id, name, prefail, value, th, raw);
+    r->failing = r->failing || (prefail && th > 0 && value <= th);
+  };
   auto sparerow = [&] {
     std::int64_t t = thresh < 0 ? 0 : thresh;
     held = false;
-    return row(232, "Available_Reservd_Space", true,
-               std::min<std::int64_t>(spare, 100),
-               std::min<std::int64_t>(t, 100), t > 0 && spare <= t, spare);
+    add(232, "Available_Reservd_Space", true,
+        std::min<std::int64_t>(spare, 100), std::min<std::int64_t>(t, 100),
+        spare);
   };
   for (const auto &[nametext, val] : attrlines(report)) {
     const meaning *m = nullptr;
@@ -338,7 +347,7 @@ inline result table(std::string_view report) {
       while (next < free.size() && used[static_cast<std::size_t>(free[next])])
         next++;
       if (next == free.size()) {
-        r.dropped++;
+        r->dropped++;
         continue;
       }
       id = free[next];
@@ -351,24 +360,56 @@ inline result table(std::string_view report) {
       spare = val;
       held = true;
       if (thresh >= 0)
-        r.table += sparerow();
+        sparerow();
       continue;
     }
     if (kind == "thresh") {
       thresh = val;
       if (held)
-        r.table += sparerow();
+        sparerow();
     }
-    std::int64_t value =
-        kind == "used" ? std::max<std::int64_t>(0, 100 - val) : 100;
     std::int64_t rawv = val;
     if (kind == "units")
       rawv = val > kmax / 1000 ? kmax : val * 1000;
-    r.table +=
-        row(id, ataname, false, value, 0, kind == "warn" && val != 0, rawv);
+    if (kind == "warn")
+      add(id, ataname, true, val != 0 ? 0 : 100, 10, rawv);
+    else if (kind == "inverse")
+      add(id, ataname, false, std::max<std::int64_t>(0, 100 - val), 0, rawv);
+    else
+      add(id, ataname, false, 100, 0, rawv);
   }
   if (held)
-    r.table += sparerow();
+    sparerow();
+}
+
+// The view of a whole report. A section counts where its marker line
+// starts within the first 128 KiB, which the program reads ahead to find
+// it; the banner is the lines before the first empty line, where one comes
+// before the marker.
+inline result table(std::string_view report) {
+  result r{"", false, false, 0};
+  std::size_t at = 0, banner = std::string_view::npos;
+  for (std::string_view raw : lines(report)) {
+    if (text(raw).starts_with("SMART/Health Information")) {
+      r.section = at + 24 <= std::size_t{128} * 1024;
+      break;
+    }
+    if (banner == std::string_view::npos && text(raw).empty())
+      banner = at;
+    at += raw.size() + 1;
+  }
+  if (!r.section) {
+    r.table = report;
+    return r;
+  }
+  if (banner != std::string_view::npos && banner != 0)
+    r.table = std::string(report.substr(0, banner)) + "\n";
+  r.table += "=== START OF READ SMART DATA SECTION ===\n"
+             "SMART Attributes Data Structure revision number: 1\n"
+             "Vendor Specific SMART Attributes with Thresholds:\n" +
+             header();
+  rows(report, &r);
+  r.table += "\n";
   return r;
 }
 

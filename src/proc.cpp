@@ -126,7 +126,7 @@ int setup(posix_spawn_file_actions_t *fa, posix_spawnattr_t *at, int wfd,
   return err;
 }
 
-int start(const char *dev, int wfd, sigset_t mask, pid_t *pid,
+int start(char *const argv[], int wfd, sigset_t mask, pid_t *pid,
           const char **call) {
   posix_spawn_file_actions_t fa;
   posix_spawnattr_t at;
@@ -147,9 +147,7 @@ int start(const char *dev, int wfd, sigset_t mask, pid_t *pid,
     *call = "malloc";
   }
   if (err == 0) {
-    char arg0[] = "smartctl", arg1[] = "-A";
-    char *argv[] = {arg0, arg1, const_cast<char *>(dev), nullptr};
-    err = posix_spawnp(pid, arg0, &fa, &at, argv, env);
+    err = posix_spawnp(pid, argv[0], &fa, &at, argv, env);
     if (err != 0)
       *call = isresource(err) ? "posix_spawnp" : nullptr;
   }
@@ -161,8 +159,12 @@ int start(const char *dev, int wfd, sigset_t mask, pid_t *pid,
 
 } // namespace
 
-int spawn(const char *dev, child *c, const char **call) {
+int spawn(const char *dev, const char *type, child *c, const char **call) {
   *call = nullptr;
+  char arg0[] = "smartctl", opta[] = "-A", optd[] = "-d";
+  char *devarg = const_cast<char *>(dev);
+  char *typed[] = {arg0, opta, optd, const_cast<char *>(type), devarg, nullptr};
+  char *plain[] = {arg0, opta, devarg, nullptr};
   if (int err = catchsigs(); err != 0) {
     *call = "sigaction";
     return err;
@@ -178,7 +180,7 @@ int spawn(const char *dev, child *c, const char **call) {
   sigset_t fwd, old;
   fwdset(&fwd);
   sigprocmask(SIG_BLOCK, &fwd, &old);
-  int err = start(dev, p[1], old, &c->pid, call);
+  int err = start(type != nullptr ? typed : plain, p[1], old, &c->pid, call);
   if (err == 0)
     kid = c->pid;
   sigprocmask(SIG_SETMASK, &old, nullptr);

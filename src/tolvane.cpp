@@ -15,7 +15,18 @@
 
 namespace {
 
-constexpr char kusage[] = "usage: tolvane [--ata] DEVICE\n";
+constexpr char kusage[] = "usage: tolvane [--ata] [-d TYPE] DEVICE\n"
+                          "       tolvane [--ata] -\n";
+constexpr char khelp[] = "TOLVANE_TABLE=ata in the environment chooses the "
+                         "ATA view, as --ata does.\n"
+                         "The manual page, tolvane(1), tells the rest.\n";
+
+// What the command line asks for.
+struct opts {
+  const char *dev;  // the device, or null for a report on standard input
+  const char *type; // smartctl's device type, or null
+  view v;
+};
 
 // Exit statuses when the tool cannot be run, as env(1) and nice(1) have them.
 constexpr int knotfound = 127;
@@ -88,16 +99,39 @@ int status(const char *dev, view v, const cvresult &r, int st) {
   return 0;
 }
 
-int run(const char *dev, view v) {
+// Converts what the reader in holds; st is the wait status of the smartctl
+// that writes it, 0 for a report on standard input.
+int conv(const opts &o, lnrd *in, child *c) {
+  static cvresult r;
+  r = convert(o.v, in, STDOUT_FILENO);
+  int st = c != nullptr ? reap(c) : 0;
+  if (r.end == cvend::write) {
+    warn("write error", r.err);
+    return 1;
+  }
+  if (r.end == cvend::read) {
+    warn(c != nullptr ? "read error" : "standard input", r.err);
+    return 1;
+  }
+  return status(o.dev != nullptr ? o.dev : "standard input", o.v, r, st);
+}
+
+int run(const opts &o) {
   // The header goes out before the tool starts, so that it stands first even
   // where the tool's standard error shares the terminal.
-  if (int err = cvhead(v, STDOUT_FILENO); err != 0) {
+  if (int err = cvhead(o.v, STDOUT_FILENO); err != 0) {
     warn("write error", err);
     return 1;
   }
+  static lnrd in;
+  if (o.dev == nullptr) {
+    static int fd = STDIN_FILENO;
+    lninit(&in, fdread, &fd);
+    return conv(o, &in, nullptr);
+  }
   child c{};
   const char *call = nullptr;
-  if (int err = spawn(dev, &c, &call); err != 0) {
+  if (int err = spawn(o.dev, o.type, &c, &call); err != 0) {
     if (call != nullptr) {
       warn(call, err);
       return 1;
@@ -105,44 +139,74 @@ int run(const char *dev, view v) {
     warn("cannot run smartctl", err);
     return err == ENOENT ? knotfound : knoexec;
   }
-  static lnrd in;
   lninit(&in, fdread, &c.fd);
-  static cvresult r;
-  r = convert(v, &in, STDOUT_FILENO);
-  int st = reap(&c);
-  if (r.end == cvend::write) {
-    warn("write error", r.err);
-    return 1;
+  return conv(o, &in, &c);
+}
+
+// A device type as smartctl spells them (sat, megaraid,0, nvme,0x1,
+// sntjmicron): nothing that smartctl could read as another option, and
+// nothing a shell or a terminal would make more of.
+bool istype(const char *t) {
+  std::size_t n = std::strlen(t);
+  if (n == 0 || n > 64 || t[0] == '-')
+    return false;
+  for (std::size_t i = 0; i < n; i++) {
+    char c = t[i];
+    bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                 (c >= '0' && c <= '9');
+    if (!alnum && std::strchr(",+/_.-", c) == nullptr)
+      return false;
   }
-  if (r.end == cvend::read) {
-    warn("read error", r.err);
-    return 1;
+  return true;
+}
+
+// Reads the arguments before the device: --ata, and smartctl's -d TYPE in
+// the forms smartctl takes; any others are ignored, as a caller written for
+// smartctl passes its own. Returns false for a usage error.
+bool parseopts(int argc, char *argv[], opts *o) {
+  for (int i = 1; i < argc - 1; i++) {
+    const char *a = argv[i];
+    const char *type = nullptr;
+    if (std::strcmp(a, "--ata") == 0)
+      o->v = view::ata;
+    else if (std::strcmp(a, "-d") == 0 || std::strcmp(a, "--device") == 0)
+      type = i + 1 < argc - 1 ? argv[++i] : "";
+    else if (std::strncmp(a, "--device=", 9) == 0)
+      type = a + 9;
+    else if (std::strncmp(a, "-d", 2) == 0)
+      type = a + 2;
+    if (type != nullptr && !istype(type))
+      return false;
+    if (type != nullptr)
+      o->type = type;
   }
-  return status(dev, v, r, st);
+  return o->dev != nullptr || o->type == nullptr;
+}
+
+int usage() {
+  std::fputs(kusage, stderr);
+  return 2;
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-  if (argc < 2) {
-    std::fputs(kusage, stderr);
-    return 2;
-  }
-  const char *dev = argv[argc - 1];
-  if (std::strcmp(dev, "--help") == 0)
-    return putout(kusage);
-  if (std::strcmp(dev, "--version") == 0)
+  if (argc < 2)
+    return usage();
+  const char *last = argv[argc - 1];
+  if (std::strcmp(last, "--help") == 0)
+    return putout(kusage) != 0 ? 1 : putout(khelp);
+  if (std::strcmp(last, "--version") == 0)
     return putout("tolvane " TOLVANE_VERSION "\n");
+  opts o{last, nullptr, view::table};
+  if (std::strcmp(last, "-") == 0)
+    o.dev = nullptr;
   // smartctl would take it for an option: under sudo, one that opens any
   // file or every device as root.
-  if (dev[0] == '-') {
-    std::fputs(kusage, stderr);
-    return 2;
-  }
-  view v = view::table;
-  for (int i = 1; i < argc - 1; i++)
-    if (std::strcmp(argv[i], "--ata") == 0)
-      v = view::ata;
+  else if (last[0] == '-' || last[0] == '\0')
+    return usage();
+  if (!parseopts(argc, argv, &o))
+    return usage();
   // For consumers that take a program's path and fixed arguments alone.
   if (const char *t = std::getenv("TOLVANE_TABLE"); t != nullptr && *t != 0) {
     if (std::strcmp(t, "ata") != 0) {
@@ -151,7 +215,7 @@ int main(int argc, char *argv[]) {
                    t);
       return 2;
     }
-    v = view::ata;
+    o.v = view::ata;
   }
-  return run(dev, v);
+  return run(o);
 }

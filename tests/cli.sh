@@ -43,6 +43,7 @@ EOF
 fi
 
 hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
+usage='usage: tolvane [--ata] [-d TYPE] DEVICE\n       tolvane [--ata] -\n'
 
 # run ARG...: runs tolvane, bounded in time, keeping what it printed.
 run() {
@@ -211,16 +212,103 @@ case_locale() {
     exit $failed) || failed=1
 }
 
+# Only the device and a device type reach smartctl, the type in each form
+# that smartctl takes; the other arguments before the device are ignored.
 case_args() {
-  report ''
-  run -d nvme --all 'x y' /dev/nvme0
+  report "${mk}A: 1\n"
+  # arguments, each after a space | what smartctl gets, each after a space
+  while IFS='|' read -r args want; do
+    rm -f "$log/args"
+    # shellcheck disable=SC2086
+    run $args
+    # shellcheck disable=SC2086
+    expect_args $want
+    expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+    expect_rc 0
+  done <<EOF
+ /dev/nvme0| -A /dev/nvme0
+ --all x /dev/nvme0n1| -A /dev/nvme0n1
+ -n standby -A -i /dev/nvme0| -A /dev/nvme0
+ -d sntjmicron /dev/sdb| -A -d sntjmicron /dev/sdb
+ --device=megaraid,0 /dev/sdb| -A -d megaraid,0 /dev/sdb
+ --device nvme,0x1 /dev/nvme0| -A -d nvme,0x1 /dev/nvme0
+ -dsat+megaraid,1 /dev/sda| -A -d sat+megaraid,1 /dev/sda
+ -d sat -A -H -d areca,1/2 /dev/sg0| -A -d areca,1/2 /dev/sg0
+ -d jmb39x-q,0 -i /dev/sdc| -A -d jmb39x-q,0 /dev/sdc
+ -d A.b_9 /dev/sda| -A -d A.b_9 /dev/sda
+EOF
+  run 'x y' '$(touch p)' /dev/nvme0
   expect_args -A /dev/nvme0
-  expect_out "$hdr\n"
+  # A type that is not smartctl's word, one that it would read as an
+  # option, or one without a device, is refused, and nothing runs.
+  long=$(printf '%5000s' '' | tr ' ' a)
+  for t in '' -x '-d' 'a b' 'sat;id' "$(printf 'sat\nx')" "$long" \
+    "$(printf '%65s' '' | tr ' ' a)" 'sat$x' 'ö'; do
+    rm -f "$log/args"
+    for form in sep eq; do
+      if [ $form = sep ]; then
+        run -d "$t" /dev/sda
+      else
+        run --device="$t" /dev/sda
+      fi
+      expect_out ''
+      expect_err "$usage"
+      expect_rc 2
+      [ ! -e "$log/args" ] || fail "smartctl ran for the type '$t'"
+    done
+  done
+  run /dev/sda -d
+  expect_rc 2
+  run -d /dev/sda
+  expect_rc 2
+  run -d sat -
+  expect_err "$usage"
+  expect_rc 2
+  # 64 bytes is the most.
+  t64=$(printf '%64s' '' | tr ' ' a)
+  run -d "$t64" /dev/sda
+  expect_args -A -d "$t64" /dev/sda
   expect_rc 0
-  run /dev/nvme0n1
-  expect_args -A /dev/nvme0n1
-  run ''
-  expect_args -A ''
+}
+
+# A report read from standard input reads as the same report through
+# smartctl, in both views; smartctl's status is then 0.
+case_stdin() {
+  for f in "$data"/*.txt; do
+    for v in table ata; do
+      set --
+      [ "$v" = ata ] && set -- --ata
+      STANDIN_REPORT=$f run "$@" /dev/nvme0
+      mv "$tmp/out" "$tmp/want"
+      sed 's|/dev/nvme0|standard input|' "$tmp/err" >"$tmp/wanterr"
+      rm -f "$log/args"
+      "$timeout" 20 "$tolvane" "$@" - <"$f" >"$tmp/out" 2>"$tmp/err"
+      rc=$?
+      same "$tmp/want" "$tmp/out" "$v: $f read from standard input"
+      same "$tmp/wanterr" "$tmp/err" "$v: $f read from standard input: standard error"
+      [ ! -e "$log/args" ] || fail "smartctl ran"
+    done
+  done
+  report "${mk}A: 1\n"
+  "$timeout" 20 "$tolvane" --ata - <"$tmp/report" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  expect_rc 0
+  printf 'B: 1\n' | "$timeout" 20 "$tolvane" - >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  expect_out "$hdr\n"
+  expect_err "tolvane: standard input: no NVMe health section in smartctl's report\n"
+  expect_rc 0
+  # Standard input that cannot be read is an error.
+  "$timeout" 20 "$tolvane" - <&- >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  expect_out "$hdr\n"
+  expect_err 'tolvane: standard input: Bad file descriptor\n'
+  expect_rc 1
+  "$timeout" 20 "$tolvane" --ata - <"$tmp" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  expect_out ''
+  expect_err 'tolvane: standard input: Is a directory\n'
+  expect_rc 1
 }
 
 case_noshell() {
@@ -367,16 +455,16 @@ case_usage() {
   report "${mk}A: 1\n"
   run
   expect_out ''
-  expect_err 'usage: tolvane [--ata] DEVICE\n'
+  expect_err "$usage"
   expect_rc 2
   [ ! -e "$log/args" ] || fail "smartctl ran"
   "$timeout" 20 "$noargv" "$tolvane" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out ''
-  expect_err 'usage: tolvane [--ata] DEVICE\n'
+  expect_err "$usage"
   expect_rc 2
   run /dev/nvme0 --help
-  expect_out 'usage: tolvane [--ata] DEVICE\n'
+  expect_out "${usage}TOLVANE_TABLE=ata in the environment chooses the ATA view, as --ata does.\nThe manual page, tolvane(1), tells the rest.\n"
   expect_err ''
   expect_rc 0
   run --version
@@ -438,14 +526,14 @@ case_killed() {
   expect_rc 0
 }
 
-# A device that smartctl would take for an option is refused before
-# anything runs.
+# A device that smartctl would take for an option, or none at all, is
+# refused before anything runs.
 case_option() {
   report "${mk}A: 1\n"
-  for dev in -B/etc/shadow --scan-open -d - --ata; do
+  for dev in -B/etc/shadow --scan-open -d --ata '' -x; do
     run "$dev"
     expect_out ''
-    expect_err 'usage: tolvane [--ata] DEVICE\n'
+    expect_err "$usage"
     expect_rc 2
     [ ! -e "$log/args" ] || fail "smartctl ran for $dev"
   done
@@ -571,13 +659,54 @@ case_endless() {
     fail "memory grew from ${first} KiB to ${last} KiB while the line streamed"
 }
 
+# Standard input is read in the same bounded memory: a 5 GB line, and one
+# without end.
+case_stdinhuge() {
+  tolvane=$bare
+  gnutime=/usr/bin/time
+  if [ ! -x "$gnutime" ]; then
+    [ "${CI:-}" != true ] || fail "no $gnutime (package time), and CI needs it"
+    echo "skipping: no $gnutime (package time)"
+    exit 77
+  fi
+  report "${mk}A: "
+  STANDIN_MODE=fill STANDIN_FILL=0 STANDIN_BYTES=5000000000 \
+    STANDIN_TAIL='42\nB: 1\n' smartctl |
+    "$timeout" 300 "$gnutime" -f %M -o "$tmp/peak" "$tolvane" - \
+      >"$tmp/out" 2>"$tmp/err"
+  expect_out "$hdr\n1 A 0x0 42.00 42 0 - - - 42\n2 B 0x0 1.00 1 0 - - - 1\n"
+  expect_err ''
+  peak=$(tail -n 1 "$tmp/peak")
+  if [ -z "${ASAN_OPTIONS:-}" ] && [ "$peak" -gt 4096 ]; then
+    fail "peak memory $peak KiB for a line of 5 GB"
+  fi
+  mkfifo "$tmp/fifo"
+  STANDIN_MODE=fill STANDIN_FILL=0 smartctl >"$tmp/fifo" &
+  "$tolvane" --ata - <"$tmp/fifo" >"$tmp/out" 2>"$tmp/err" &
+  tpid=$!
+  sleep 1
+  first=$(peakof "$tpid")
+  sleep 2
+  last=$(peakof "$tpid")
+  kill -s TERM "$tpid"
+  wait "$tpid"
+  rc=$?
+  expect_rc 143
+  wait
+  if [ -z "${ASAN_OPTIONS:-}" ] && [ "${last:-0}" -gt 4096 ]; then
+    fail "peak memory ${last} KiB"
+  fi
+  [ "${last:-1}" -eq "${first:-0}" ] ||
+    fail "memory grew from ${first} KiB to ${last} KiB while the line streamed"
+}
+
 # The ATA view, chosen by --ata anywhere before the device or by
 # TOLVANE_TABLE; the default table stays as it is.
 case_ata() {
   for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
     STANDIN_REPORT=$data/$f.txt run -d nvme --ata -A /dev/nvme0
     expect_outfile "$data/$f.ata"
-    expect_args -A /dev/nvme0
+    expect_args -A -d nvme /dev/nvme0
     STANDIN_REPORT=$data/$f.txt TOLVANE_TABLE=ata run /dev/nvme0
     expect_outfile "$data/$f.ata"
     STANDIN_REPORT=$data/$f.txt TOLVANE_TABLE= run /dev/nvme0

@@ -68,7 +68,7 @@ plugin() {
   */smart_*)
     # shellcheck disable=SC2086
     set -- "$1" "$unshare" --mount --propagation private $nsuser \
-      /bin/sh "$tmp/devns" "$tmp/keep" nvme0 "$2" ${3+"$3"}
+      /bin/sh "$tmp/devns" "$tmp/keep" "${2##*/smart_}" "$2" ${3+"$3"}
     ;;
   esac
   "$timeout" 20 env -i PATH="$mpath" LC_ALL=C LANG=C \
@@ -117,6 +117,7 @@ needsmart() {
     if "$timeout" 20 "$unshare" --mount --propagation private $nsuser \
       /bin/sh "$tmp/devns" "$tmp/keep" nvme0 test -e /dev/nvme0 2>"$tmp/err"; then
       ln -s "$plugins/smart_" "$tmp/plugins/smart_nvme0"
+      ln -s "$plugins/smart_" "$tmp/plugins/smart_sdb"
       return
     fi
   done
@@ -169,6 +170,14 @@ case_smart() {
 
   STANDIN_REPORT=$data/nvme0-after-io.txt
   smart "$tmp/env" "after io"
+
+  # A drive behind a bridge: its type reaches smartctl.
+  STANDIN_REPORT=$ex/nvme0.txt
+  settings 'smart_sdb' >"$tmp/envb"
+  plugin "$tmp/envb" smart_sdb
+  same "$data/nvme0-munin-smart.out" "$tmp/out" "bridge: smart_'s output differs"
+  printf '%s\n' -A -d sntjmicron /dev/sdb >"$tmp/wantargs"
+  same "$tmp/wantargs" "$log/args" "bridge: smartctl's arguments differ"
 
   # The view chosen by the environment, with smart_'s own arguments.
   { grep -v '^smartargs=' "$tmp/env"; echo TOLVANE_TABLE=ata; } >"$tmp/envt"
@@ -272,7 +281,8 @@ case_smartnames() {
 
 case_hddtemp() {
   needhddtemp
-  settings hddtemp_smartctl >"$tmp/env"
+  settings hddtemp_smartctl >"$tmp/all"
+  sed 's/^drives=.*/drives=nvme0/' "$tmp/all" >"$tmp/env"
   mkdir "$tmp/empty"
   # failed N: what the plugin prints when tolvane, as smartctl, exits with N:
   # for a drive that fails, as for one that cannot be read, no temperature.
@@ -301,6 +311,23 @@ no such device|$data/nvme1-missing.txt|2|$mpath|$(failed 2)|[ERROR] Command $bin
 critical warning|$data/nvme0-health-warning-0x04.txt|8|$mpath|$(failed 24)|[ERROR] Command $bin/tolvane -A /dev/nvme0 on drive nvme0 failed with exit(24): === START OF READ SMART DATA SECTION ===
 no smartctl|$ex/nvme0.txt|0|$tmp/empty|$(failed 127)|tolvane: cannot run smartctl: No such file or directory
 EOT
+
+  # A drive behind a bridge: the plugin's type for the drive reaches
+  # smartctl through tolvane, as it would reach smartctl itself.
+  { cat "$tmp/env"; echo type_nvme0=sntjmicron; } >"$tmp/envt"
+  STANDIN_REPORT=$ex/nvme0.txt
+  mpath=$bin:/usr/sbin:/usr/bin:/sbin:/bin
+  rm -f "$log/args"
+  plugin "$tmp/envt" hddtemp_smartctl
+  expect "$tmp/out" 'nvme0.value 41\n' "type"
+  printf '%s\n' -A -d sntjmicron /dev/nvme0 >"$tmp/wantargs"
+  same "$tmp/wantargs" "$log/args" "type: smartctl's arguments differ"
+  # The example's own settings: two drives, one behind a bridge.
+  rm -f "$log/args"
+  plugin "$tmp/all" hddtemp_smartctl
+  expect "$tmp/out" 'nvme0.value 41\nsdb.value 41\n' "bridge"
+  printf '%s\n' -A -d sntjmicron /dev/sdb >"$tmp/wantargs"
+  same "$tmp/wantargs" "$log/args" "bridge: smartctl's arguments differ"
 }
 
 "case_$name"

@@ -8,10 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "attr.h"
 #include "convert.h"
+#include "lines.h"
 #include "memsrc.h"
-#include "table.h"
-#include "text.h"
+#include "tableview.h"
 
 namespace {
 
@@ -25,9 +26,10 @@ const char *const kvals[] = {
 
 void bmparsenum(benchmark::State &st) {
   const char *s = kvals[st.range(0)];
+  const char *e = s + std::strlen(s);
   st.SetLabel(s + 19);
   for (auto _ : st)
-    benchmark::DoNotOptimize(parsenum(s));
+    benchmark::DoNotOptimize(parsenum(s, e));
 }
 BENCHMARK(bmparsenum)->DenseRange(0, 4);
 

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "ata.h"
+#include "ataview.h"
 #include "convert.h"
 #include "convmem.h"
+#include "lines.h"
 #include "memsrc.h"
 #include "ref.h"
-#include "table.h"
-#include "text.h"
+#include "tableview.h"
 
 namespace {
 

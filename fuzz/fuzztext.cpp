@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "attr.h"
 #include "ref.h"
-#include "text.h"
 
 namespace {
 
@@ -21,9 +21,20 @@ void need(bool ok, const char *why) {
   }
 }
 
+// The value of the text before its first NUL, read whole and in two
+// pieces cut where the text's length says.
 void checknum(const std::string &s) {
-  need(parsenum(s.c_str()) == ref::num(s.substr(0, std::strlen(s.c_str()))),
+  std::size_t n = std::strlen(s.c_str());
+  std::int64_t want = ref::num(s.substr(0, n));
+  const char *p = s.data();
+  need(parsenum(p, p + n) == want,
        "parsenum differs from the independent reading");
+  numscan ns;
+  numinit(&ns);
+  const char *q = numread(&ns, p, p + n / 2);
+  if (q == p + n / 2)
+    numread(&ns, q, p + n);
+  need(numvalue(ns) == want, "a value read in two pieces differs");
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "ata.h"
+#include "ataview.h"
 #include "fdio.h"
-#include "table.h"
+#include "tableview.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ cvend loop(lnrd *in, const state &s) {
     auto namelen = static_cast<std::size_t>(c - line);
     if (namelen > knamemax)
       namelen = knamemax;
-    std::int64_t val = parsenum(skipws(c + 1, line + ulen));
+    std::int64_t val = parsenum(c + 1, line + ulen);
     if (kobuf - o->n < krowmax && !flush(o))
       return cvend::write;
     if (s.v == view::ata)

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text.h"
+#include "lines.h"
 
 // The ways a report can be printed.
 enum class view {

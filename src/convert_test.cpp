@@ -17,7 +17,7 @@
 #include "randrep.h"
 #include "ref.h"
 #include "sink.h"
-#include "table.h"
+#include "tableview.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "convert.h"
+#include "lines.h"
 #include "memsrc.h"
 #include "sink.h"
-#include "text.h"
 
 struct converted {
   std::string out; // what cvhead and convert wrote

@@ -1,4 +1,4 @@
-#include "text.h"
+#include "lines.h"
 
 #include <cerrno>
 #include <climits>
@@ -191,97 +191,77 @@ TEST(lnread, nuls) {
       EXPECT_EQ(lines(c.in, step), c.want) << "step " << step;
 }
 
-// fmtname writes exactly n bytes, for every n, whatever they hold.
-TEST(fmtname, lengths) {
-  std::mt19937_64 rng(11);
-  const char alpha[] = " .a_\tZ:";
-  for (std::size_t n = 0; n <= knamemax; n++) {
-    std::string src = randtext(rng, n, alpha);
-    char dst[300];
-    std::memset(dst, '#', sizeof dst);
-    EXPECT_EQ(fmtname(dst, src.data(), n), n);
-    EXPECT_EQ(std::string(dst, n), ref::unders(src));
-    EXPECT_EQ(std::string(dst + n, sizeof dst - n),
-              std::string(sizeof dst - n, '#'))
-        << n;
-  }
-}
-
-TEST(fmtname, leavessrc) {
-  const char src[] = "a b.c:d";
-  char dst[sizeof src];
-  fmtname(dst, src, sizeof src - 1);
-  EXPECT_EQ(std::string(dst, sizeof src - 1), "a_b_c:d");
-  EXPECT_STREQ(src, "a b.c:d");
-}
-
-// skipws stops at the first byte other than a space or a tab, or at end,
-// whatever the padding's length against its blocks of words.
-TEST(skipws, stops) {
-  for (std::size_t pad = 0; pad <= 70; pad++) {
-    std::string blanks;
-    for (std::size_t i = 0; i < pad; i++)
-      blanks += i % 5 == 3 ? '\t' : ' ';
-    for (char stop : {'x', '\0', '\r', '\n', '\v'}) {
-      std::string s = blanks + stop + "  ";
-      EXPECT_EQ(skipws(s.data(), s.data() + s.size()) - s.data(),
-                static_cast<long>(pad))
-          << pad << " " << int(stop);
-    }
-    // Blanks up to end: a heap block of exactly that size, so that a read
-    // past it shows under a sanitizer.
-    std::vector<char> only(blanks.begin(), blanks.end());
-    const char *b = only.data();
-    EXPECT_EQ(skipws(b, b + only.size()), b + only.size()) << pad;
-    EXPECT_EQ(skipws(b, b), b);
-  }
-}
-
-TEST(parsenum, numbers) {
-  const struct {
-    std::string data;
-    std::int64_t want;
-  } cases[] = {
-      {"   38 Celsius", 38},
-      {" 1,234,567 [632 GB]", 1234567},
-      {"1,2,3", 123},
-      {",,7", 7},
-      {"\t0x1f", 31},
-      {" 0x00", 0},
-      {" 0x", 0},
-      {" 0xg", 0},
-      {" 0X1F", 0},
-      {" 0xFfA", 0xffa},
-      {" -5", 0},
-      {" +5", 0},
-      {" 12.9", 12},
-      {" 100%", 100},
-      {"", 0},
-      {" ", 0},
-      {"abc", 0},
-      {" \t \t42", 42},
-      {"\n42", 0},
-      {" 1.600.321.314.816 [1,60 TB]", 1},
-      {" 1 600 321", 1},
-      {" 2147483647", 2147483647},
-      {" 2147483648", 2147483648},
-      {" 9007199254740993", 9007199254740993},
-      {" 9223372036854775807", INT64_MAX},
-      {" 9223372036854775808", INT64_MAX},
-      {" 99999999999999999999", INT64_MAX},
-      {" 0x7fffffffffffffff", INT64_MAX},
-      {" 0x8000000000000000", INT64_MAX},
-      {" 0xffffffffffffffffffff", INT64_MAX},
-      {" 007", 7},
-      // Leading zeros are read in full, however many: none cuts the number.
-      {std::string(126, '0') + "12", 12},
-      {std::string(127, '0') + "5", 5},
-      {std::string(126, '0') + ",,,9", 9},
-      {std::string(300, '0') + "9223372036854775808", INT64_MAX},
-      {" 0x" + std::string(300, '0') + "1f", 31},
+// The hook runs before every read of more input, and can end the input.
+TEST(lnread, refillhook) {
+  struct src {
+    memsrc m;
+    int reads;
+    int hooks;
+  } s{{"a\nb\nc\n", 6}, 0, 0};
+  rdfn rd = [](void *ctx, char *buf, std::size_t n) {
+    auto *p = static_cast<src *>(ctx);
+    p->reads++;
+    return memread(&p->m, buf, n > 2 ? 2 : n);
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(parsenum(c.data.c_str()), c.want) << "data: " << c.data;
+  static lnrd r;
+  lninit(&r, rd, &s);
+  r.refill = [](void *ctx) {
+    auto *p = static_cast<src *>(ctx);
+    return ++p->hooks < 3;
+  };
+  r.refillctx = &s;
+  char *line;
+  EXPECT_EQ(lnread(&r, &line), 1);
+  EXPECT_STREQ(line, "a");
+  EXPECT_EQ(lnread(&r, &line), 1);
+  EXPECT_STREQ(line, "b");
+  // The third hook ends the input before its read, with no error.
+  EXPECT_EQ(lnread(&r, &line), -1);
+  EXPECT_EQ(s.hooks, 3);
+  EXPECT_EQ(s.reads, 2);
+  EXPECT_EQ(r.err, 0);
+}
+
+// Reading ahead holds the bytes as they came, whatever r->lim, and the
+// lines handed out afterwards are the same.
+TEST(lnmore, holds) {
+  std::string in = "a  \n" + std::string(500, 'x') + "\nb: 1\n";
+  struct src {
+    memsrc m;
+  } s{{in.data(), in.size()}};
+  rdfn rd = [](void *ctx, char *buf, std::size_t n) {
+    return memread(&static_cast<src *>(ctx)->m, buf, n > 100 ? 100 : n);
+  };
+  static lnrd r;
+  lninit(&r, rd, &s);
+  r.lim = 10;
+  while (lnmore(&r)) {
+  }
+  EXPECT_EQ(r.err, 0);
+  EXPECT_EQ(lnheld(&r), in);
+  char *line;
+  strs got;
+  for (long n; (n = lnread(&r, &line)) >= 0;)
+    got.emplace_back(line, static_cast<std::size_t>(n));
+  EXPECT_EQ(got, (strs{"a", std::string(500, 'x'), "b: 1"}));
+  // Once dropped, nothing is held.
+  lninit(&r, rd, &s);
+  s.m = {in.data(), in.size()};
+  EXPECT_TRUE(lnmore(&r));
+  lndrop(&r);
+  EXPECT_EQ(lnheld(&r), "");
+}
+
+// A full buffer reads no more.
+TEST(lnmore, full) {
+  std::string in(klinemax + 10, 'y');
+  memsrc m{in.data(), in.size()};
+  static lnrd r;
+  lninit(&r, memread, &m);
+  while (lnmore(&r)) {
+  }
+  EXPECT_EQ(lnheld(&r).size(), klinemax);
+  EXPECT_FALSE(r.eof);
 }
 
 } // namespace

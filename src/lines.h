@@ -1,9 +1,11 @@
-// Reading the report's lines, and the names and numbers in them.
+// Reading the report's lines from a byte source, in constant memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "attr.h"
 
 // A byte source for lnrd: stores at most n bytes at buf and returns how many,
 // 0 at the end of input, or -1 with errno set when reading failed.
@@ -21,14 +23,10 @@ constexpr std::size_t knonul = static_cast<std::size_t>(-1);
 // is handed out as it is.
 constexpr std::size_t klinemax = std::size_t{128} * 1024;
 
-// The longest attribute name.
-constexpr std::size_t knamemax = 255;
-
 // The bytes of a line too long for its reader that can change what the line
 // reads as: its first kkeep bytes (the section marker and the name), then
-// its first colon and the number after it with the number's leading zeros,
-// padding and commas left out, and one byte that shows a blank start is not
-// blank.
+// one byte that shows a blank start is not blank, its first colon, and the
+// value's 19 digits at most.
 constexpr std::size_t kkeep = knamemax + 1;
 constexpr std::size_t kkeepmax = kkeep + 24;
 
@@ -37,12 +35,14 @@ struct lnlong {
   char buf[kkeepmax + 1];
   std::size_t n;      // bytes kept at buf
   std::uint64_t seen; // bytes of the line looked at
-  unsigned char st;   // where in the line the last byte stood
-  unsigned char sig;  // significant digits kept
+  unsigned char at;   // in the name, in the value, or past what matters
   bool blank;         // the line holds only spaces so far
+  bool spilled;       // a byte of the value came after the first kkeep
+  std::size_t numat;  // where in buf the value begins
+  numscan num;        // the value read so far
 };
 
-// A line reader over a byte source, in constant memory whatever the lines.
+// A line reader over a byte source.
 struct lnrd {
   rdfn rd;
   void *ctx;
@@ -67,7 +67,7 @@ void lninit(lnrd *r, rdfn rd, void *ctx);
 // r->lim bytes with its newline, or in the bytes read ahead by lnmore,
 // comes back as it is; a longer one comes back shortened to the bytes that
 // kkeep names, so that it opens the section, ends it, holds a colon, and
-// gives the name and the number just as the whole line would.
+// gives the name and the value just as the whole line would.
 // Returns -1 at the end of input, and also on failure with r->err set.
 long lnread(lnrd *r, char **line);
 
@@ -86,17 +86,3 @@ inline void lndrop(lnrd *r) {
   r->pos = r->end;
   r->nul = knonul;
 }
-
-// Writes at dst the n bytes at src with every space and dot turned into an
-// underscore, as a name is made of the report's text, and returns n. Writes
-// no terminator.
-std::size_t fmtname(char *dst, const char *src, std::size_t n);
-
-// Returns the first byte of [p, end) that is neither a space nor a tab, or end.
-// Reads nothing outside the range.
-const char *skipws(const char *p, const char *end);
-
-// Returns the number at the start of data after spaces and tabs: decimal
-// digits with any commas among them, or hexadecimal after "0x". 0 when there
-// is none; saturates at INT64_MAX. Never reads past data's terminator.
-std::int64_t parsenum(const char *data);

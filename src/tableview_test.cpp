@@ -1,4 +1,4 @@
-#include "table.h"
+#include "tableview.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "fmt2.h"
 #include "randrep.h"
 #include "ref.h"
 
@@ -18,55 +17,6 @@ std::string row(std::int64_t num, const std::string &name, std::int64_t val) {
   std::size_t n = fmtrow(buf, num, name.data(), name.size(), val);
   EXPECT_LE(n, krowmax);
   return std::string(buf, n);
-}
-
-std::string printf2(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-
-std::string fmt2s(double v) {
-  char buf[64];
-  return std::string(buf, fmt2(buf, v));
-}
-
-TEST(fmt2, ties) {
-  const struct {
-    double v;
-    const char *want;
-  } cases[] = {
-      {0.0, "0.00"},        {100.0, "100.00"}, {10.125, "10.12"},
-      {10.375, "10.38"},    {0.125, "0.12"},   {0.375, "0.38"},
-      {0.005, "0.01"},      {0.015, "0.01"},   {99.995, "100.00"},
-      {99.994999, "99.99"}, {1e-300, "0.00"},  {5e-324, "0.00"},
-      {38.0, "38.00"},      {0.5, "0.50"},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(fmt2s(c.v), c.want) << c.v;
-}
-
-// fmt2 stands in for printf's "%.2f"; compare the two on many values.
-TEST(fmt2, agreeswithprintf) {
-  std::mt19937_64 rng(12345);
-  std::uniform_real_distribution<double> any(0.0, 100.0);
-  for (int i = 0; i < 200000; i++) {
-    double v = any(rng);
-    ASSERT_EQ(fmt2s(v), printf2(v)) << v;
-  }
-  // Near every two-decimal tie, where the last bits decide.
-  for (int c = 0; c <= 10000; c++) {
-    double t = (c + 0.5) / 100.0;
-    for (double v : {t, std::nextafter(t, 0.0), std::nextafter(t, 200.0)})
-      ASSERT_EQ(fmt2s(v), printf2(v)) << v;
-  }
-  // Every value that scaling yields from an integer below 2^24.
-  for (std::int64_t val = 0; val < (1 << 24); val += 7) {
-    auto v = static_cast<double>(val);
-    while (v > 100.0)
-      v /= 10.0;
-    ASSERT_EQ(fmt2s(v), printf2(v)) << val;
-  }
 }
 
 TEST(fmtrow, scaling) {

@@ -1,4 +1,4 @@
-#include "ata.h"
+#include "ataview.h"
 
 #include <algorithm>
 #include <random>

@@ -1,11 +1,12 @@
-#include "ata.h"
+#include "ataview.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string_view>
 
-#include "text.h"
+#include "attr.h"
+#include "fmt.h"
 
 const char katahdr[] =
     "ID# ATTRIBUTE_NAME          FLAG     VALUE WORST THRESH "
@@ -29,7 +30,7 @@ enum kind : unsigned char {
 struct known {
   std::string_view text; // the name as smartctl prints it
   int id;
-  const char *name; // the ATA attribute's name, or null for its own
+  std::string_view name; // the ATA attribute's name, or empty for its own
   kind k;
 };
 
@@ -47,26 +48,26 @@ constexpr known kknown[] = {
     {"Power On Hours", 9, "Power_On_Hours", kplain},
     {"Unsafe Shutdowns", 192, "Unsafe_Shutdown_Count", kplain},
     {"Media and Data Integrity Errors", 187, "Reported_Uncorrect", kplain},
-    {"Critical Warning", 14, nullptr, kwarn},
-    {"Available Spare Threshold", 15, nullptr, kthresh},
-    {"Host Read Commands", 16, nullptr, kplain},
-    {"Host Write Commands", 17, nullptr, kplain},
-    {"Controller Busy Time", 18, nullptr, kplain},
-    {"Error Information Log Entries", 19, nullptr, kplain},
-    {"Warning  Comp. Temperature Time", 20, nullptr, kplain},
-    {"Critical Comp. Temperature Time", 21, nullptr, kplain},
-    {"Temperature Sensor 1", 22, nullptr, kplain},
-    {"Temperature Sensor 2", 23, nullptr, kplain},
-    {"Temperature Sensor 3", 24, nullptr, kplain},
-    {"Temperature Sensor 4", 25, nullptr, kplain},
-    {"Temperature Sensor 5", 26, nullptr, kplain},
-    {"Temperature Sensor 6", 27, nullptr, kplain},
-    {"Temperature Sensor 7", 28, nullptr, kplain},
-    {"Temperature Sensor 8", 29, nullptr, kplain},
-    {"Thermal Temp. 1 Transition Count", 30, nullptr, kplain},
-    {"Thermal Temp. 2 Transition Count", 31, nullptr, kplain},
-    {"Thermal Temp. 1 Total Time", 32, nullptr, kplain},
-    {"Thermal Temp. 2 Total Time", 33, nullptr, kplain},
+    {"Critical Warning", 14, {}, kwarn},
+    {"Available Spare Threshold", 15, {}, kthresh},
+    {"Host Read Commands", 16, {}, kplain},
+    {"Host Write Commands", 17, {}, kplain},
+    {"Controller Busy Time", 18, {}, kplain},
+    {"Error Information Log Entries", 19, {}, kplain},
+    {"Warning  Comp. Temperature Time", 20, {}, kplain},
+    {"Critical Comp. Temperature Time", 21, {}, kplain},
+    {"Temperature Sensor 1", 22, {}, kplain},
+    {"Temperature Sensor 2", 23, {}, kplain},
+    {"Temperature Sensor 3", 24, {}, kplain},
+    {"Temperature Sensor 4", 25, {}, kplain},
+    {"Temperature Sensor 5", 26, {}, kplain},
+    {"Temperature Sensor 6", 27, {}, kplain},
+    {"Temperature Sensor 7", 28, {}, kplain},
+    {"Temperature Sensor 8", 29, {}, kplain},
+    {"Thermal Temp. 1 Transition Count", 30, {}, kplain},
+    {"Thermal Temp. 2 Transition Count", 31, {}, kplain},
+    {"Thermal Temp. 1 Total Time", 32, {}, kplain},
+    {"Thermal Temp. 2 Total Time", 33, {}, kplain},
 };
 
 // The IDs that smartctl's default attribute table leaves unnamed.
@@ -181,28 +182,16 @@ std::int64_t clamp100(std::int64_t v) {
 
 struct row {
   int id;
-  const char *name;
-  std::size_t namelen;
+  std::string_view name;
   bool prefail;
   std::int64_t value; // VALUE and WORST, 0..100
   std::int64_t thresh;
   std::int64_t raw;
 };
 
-// Writes v, 0 <= v <= 999, as three digits with leading zeros.
-char *fmt3(char *p, std::int64_t v) {
-  p[0] = static_cast<char>('0' + v / 100);
-  p[1] = static_cast<char>('0' + v / 10 % 10);
-  p[2] = static_cast<char>('0' + v % 10);
-  return p + 3;
-}
-
-// Writes s and pads it with spaces to width bytes.
-char *fmtpad(char *p, const char *s, std::size_t n, std::size_t width) {
-  std::memcpy(p, s, n);
-  std::memset(p + n, ' ', width - n);
-  return p + width;
-}
+// The widths of smartctl's columns, and of the blanks between them.
+constexpr std::size_t kidwidth = 3, ktypewidth = 10, kupdwidth = 9,
+                      kfailwidth = 12, kvalwidth = 3;
 
 // The row in smartctl's layout, as its "%3d %-23s 0x%04x   %03d   %03d
 // %03d    %-10s%-9s%-12s%s" would make it; printf's start-up alone would
@@ -211,41 +200,44 @@ char *fmtpad(char *p, const char *s, std::size_t n, std::size_t width) {
 std::size_t fmtatarow(atatable *t, char *dst, const row &r) {
   bool failing = r.thresh > 0 && r.value <= r.thresh;
   t->failing = t->failing || (failing && r.prefail);
+  auto id = static_cast<std::uint64_t>(r.id);
+  auto value = static_cast<std::uint64_t>(r.value);
   char *p = dst;
-  char id[3] = {' ', ' ', ' '};
-  for (int v = r.id, i = 2; v > 0 && i >= 0; v /= 10, i--)
-    id[i] = static_cast<char>('0' + v % 10);
-  p = fmtpad(p, id, 3, 4);
-  p = fmtpad(p, r.name, r.namelen, knamewidth + 1);
-  p = fmtpad(p, r.prefail ? "0x0003" : "0x0002", 6, 9);
-  p = fmt3(p, r.value);
-  p = fmtpad(p, "", 0, 3);
-  p = fmt3(p, r.value);
-  p = fmtpad(p, "", 0, 3);
-  p = fmt3(p, r.thresh);
-  p = fmtpad(p, "", 0, 4);
-  p = fmtpad(p, r.prefail ? "Pre-fail" : "Old_age", r.prefail ? 8 : 7, 10);
-  p = fmtpad(p, "Always", 6, 9);
-  p = failing ? fmtpad(p, "FAILING_NOW", 11, 12) : fmtpad(p, "    -", 5, 12);
-  char digits[20];
-  std::size_t n = 0;
-  auto raw = static_cast<std::uint64_t>(r.raw);
-  do {
-    digits[n++] = static_cast<char>('0' + raw % 10);
-    raw /= 10;
-  } while (raw != 0);
-  while (n > 0)
-    *p++ = digits[--n];
+  p += fmtpad(p, "", kidwidth - ndigits(id));
+  p += fmtu(p, id);
+  p += fmtlit(p, " ");
+  p += fmtpad(p, r.name, knamewidth + 1);
+  p += fmtlit(p, r.prefail ? "0x0003   " : "0x0002   ");
+  p += fmt0(p, value, kvalwidth);
+  p += fmtlit(p, "   ");
+  p += fmt0(p, value, kvalwidth);
+  p += fmtlit(p, "   ");
+  p += fmt0(p, static_cast<std::uint64_t>(r.thresh), kvalwidth);
+  p += fmtlit(p, "    ");
+  p += fmtpad(p, r.prefail ? "Pre-fail" : "Old_age", ktypewidth);
+  p += fmtpad(p, "Always", kupdwidth);
+  p += fmtpad(p, failing ? "FAILING_NOW" : "    -", kfailwidth);
+  p += fmtu(p, static_cast<std::uint64_t>(r.raw));
   *p++ = '\n';
   return static_cast<std::size_t>(p - dst);
 }
 
+constexpr std::size_t indexof(kind k) {
+  std::size_t i = 0;
+  while (i < std::size(kknown) && kknown[i].k != k)
+    i++;
+  return i;
+}
+static_assert(indexof(kspare) < std::size(kknown), "no Available Spare line");
+
+// The Available Spare row, made once its threshold is known.
 std::size_t fmtspare(atatable *t, char *dst) {
+  constexpr const known &spare = kknown[indexof(kspare)];
   std::int64_t thresh = t->sparethresh < 0 ? 0 : t->sparethresh;
   t->sparewaits = false;
   return fmtatarow(t, dst,
-                   {232, "Available_Reservd_Space", 23, true,
-                    clamp100(t->spare), clamp100(thresh), t->spare});
+                   {spare.id, spare.name, true, clamp100(t->spare),
+                    clamp100(thresh), t->spare});
 }
 
 // Critical Warning is the drive's own verdict. It reads as a Pre-fail
@@ -278,13 +270,11 @@ std::size_t fmtata(atatable *t, char *dst, const char *src, std::size_t namelen,
   }
   t->used[id] = true;
   char name[knamemax];
-  row r{id, name, 0, false, 100, 0, val};
-  if (k != nullptr && k->name != nullptr) {
+  row r{id, {}, false, 100, 0, val};
+  if (k != nullptr && !k->name.empty())
     r.name = k->name;
-    r.namelen = std::strlen(k->name);
-  } else {
-    r.namelen = fitname(name, fmtname(name, src, namelen));
-  }
+  else
+    r.name = {name, fitname(name, fmtname(name, src, namelen))};
   std::size_t n = 0;
   switch (k != nullptr ? k->k : kplain) {
   case kplain:

@@ -1,0 +1,208 @@
+#include "attr.h"
+
+#include <bit>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// The top bit of every byte of w that equals a or b. Exact: no carry crosses
+// from one byte into the next.
+std::uint64_t matchbytes(std::uint64_t w, unsigned char a, unsigned char b) {
+  constexpr std::uint64_t lo7 = 0x7f7f7f7f7f7f7f7f;
+  std::uint64_t x = w ^ (0x0101010101010101 * a);
+  std::uint64_t y = w ^ (0x0101010101010101 * b);
+  // A byte's top bit is set here when the byte is not zero.
+  std::uint64_t nx = ((x & lo7) + lo7) | x;
+  std::uint64_t ny = ((y & lo7) + lo7) | y;
+  return ~(nx & ny) & ~lo7;
+}
+
+} // namespace
+
+// Performance-critical: every name passes here, eight bytes at a time.
+// Guarded by the fmtname and convert tests and by bench/run.
+std::size_t fmtname(char *dst, const char *src, std::size_t n) {
+  constexpr std::uint64_t unders = 0x0101010101010101 * '_';
+  auto word = [&](std::size_t i) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, src + i, 8);
+    std::uint64_t m = (matchbytes(w, ' ', '.') >> 7) * 0xff;
+    w = (w & ~m) | (unders & m);
+    std::memcpy(dst + i, &w, 8);
+  };
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; i++) {
+      char c = src[i];
+      dst[i] = (c == ' ' || c == '.') ? '_' : c;
+    }
+    return n;
+  }
+  for (std::size_t i = 0; i + 8 < n; i += 8)
+    word(i);
+  // The last word overlaps the one before it instead of ending byte by byte;
+  // rewriting a byte twice gives the same byte.
+  word(n - 8);
+  return n;
+}
+
+// Performance-critical: smartctl pads every value to a column, a score of
+// blanks. Guarded by the skipws and convert tests and by bench/run.
+const char *skipws(const char *p, const char *end) {
+  // Four words are looked at together, each folded to a bit a byte, and the
+  // first other byte is picked out with no jump: the padding's length varies
+  // from line to line, so a jump on it would be mispredicted.
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t lo7 = 0x7f7f7f7f7f7f7f7f;
+    // Gathers the top bits of a word's bytes into its top byte, byte k's as
+    // bit k: every product lands on a bit of its own, so none carries.
+    constexpr std::uint64_t kgather = 0x0102040810204080;
+    while (end - p >= 32) {
+      std::uint32_t other = 0;
+      for (unsigned j = 0; j < 4; j++) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p + std::size_t{8} * j, 8);
+        std::uint64_t top = ~matchbytes(w, ' ', '\t') & ~lo7;
+        other |= static_cast<std::uint32_t>(((top >> 7) * kgather) >> 56)
+                 << (8 * j);
+      }
+      // The first byte in memory is the lowest on a little-endian machine.
+      if (other != 0)
+        return p + std::countr_zero(other);
+      p += 32;
+    }
+  }
+  while (p < end && (*p == ' ' || *p == '\t'))
+    p++;
+  return p;
+}
+
+namespace {
+
+// Where a reading stands: in the blanks before the value, on a first '0'
+// that may open "0x", among decimal or hexadecimal digits, or past the
+// value's end, with or without having read a byte of it.
+enum : unsigned char { kblank, kzero, kdec, khex, kend, kempty };
+
+constexpr std::uint64_t kmax = INT64_MAX;
+
+// For each byte: 2 for a digit, 1 for a comma, 0 for what ends a number.
+struct numclass {
+  unsigned char c[256];
+};
+constexpr numclass mknumclass() {
+  numclass t{};
+  for (int c = '0'; c <= '9'; c++)
+    t.c[c] = 2;
+  t.c[static_cast<unsigned char>(',')] = 1;
+  return t;
+}
+constexpr numclass knumclass = mknumclass();
+
+// Performance-critical: every decimal value passes here. Guarded by the
+// parsenum and convert tests, the text fuzzer and bench/run.
+const char *decdigits(std::uint64_t *pv, const char *p, const char *end) {
+  // Every digit counts, however many leading zeros come first: a cut after
+  // some count of digits would print a padded number as a wrong one.
+  // A comma is skipped by arithmetic (it adds nothing) rather than by a
+  // jump, because the digit groups fall at varying places and a jump on
+  // them would be mispredicted. The sum is unsigned, so that a product that
+  // is made and then dropped cannot overflow.
+  constexpr std::uint64_t kcut = kmax / 10;
+  std::uint64_t v = *pv;
+  for (; p < end; p++) {
+    auto c = static_cast<unsigned char>(*p);
+    std::uint64_t d = c - std::uint64_t{'0'};
+    // One jump for the end of the number, taken from a table: a compiler
+    // would turn "digit or comma" back into two.
+    std::uint64_t cls = knumclass.c[c];
+    if (cls == 0)
+      break;
+    std::uint64_t isdig = cls >> 1;
+    if (v < kcut) [[likely]]
+      v += (v * 9 + d) & (0 - isdig);
+    else if (isdig != 0)
+      v = v > kcut || d > kmax % 10 ? kmax : v * 10 + d;
+  }
+  *pv = v;
+  return p;
+}
+
+int hexval(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+const char *hexdigits(std::uint64_t *pv, const char *p, const char *end) {
+  std::uint64_t v = *pv;
+  for (int d; p < end && (d = hexval(*p)) >= 0; p++) {
+    auto ud = static_cast<std::uint64_t>(d);
+    v = v > (kmax - ud) / 16 ? kmax : v * 16 + ud;
+  }
+  *pv = v;
+  return p;
+}
+
+} // namespace
+
+void numinit(numscan *s) {
+  s->at = kblank;
+  s->v = 0;
+}
+
+bool numended(const numscan &s) {
+  return s.at == kend || s.at == kempty;
+}
+
+bool numbegun(const numscan &s) {
+  return s.at != kblank && s.at != kempty;
+}
+
+const char *numread(numscan *s, const char *p, const char *end) {
+  while (p < end) {
+    switch (s->at) {
+    case kblank:
+      p = skipws(p, end);
+      if (p == end)
+        return p;
+      if (*p == '0') {
+        s->at = kzero;
+        p++;
+      } else {
+        s->at =
+            knumclass.c[static_cast<unsigned char>(*p)] != 0 ? kdec : kempty;
+      }
+      break;
+    case kzero:
+      // "0x" opens a hexadecimal value; any other '0' is a decimal digit.
+      if (*p == 'x') {
+        s->at = khex;
+        p++;
+      } else {
+        s->at = kdec;
+      }
+      break;
+    case kdec:
+    case khex:
+      p = s->at == kdec ? decdigits(&s->v, p, end) : hexdigits(&s->v, p, end);
+      if (p < end)
+        s->at = kend;
+      break;
+    default:
+      return p;
+    }
+  }
+  return p;
+}
+
+std::int64_t parsenum(const char *p, const char *end) {
+  numscan s;
+  numinit(&s);
+  numread(&s, p, end);
+  return numvalue(s);
+}

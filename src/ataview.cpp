@@ -38,7 +38,7 @@ struct known {
 // name; the others that smartctl prints take IDs of their own, fixed so that
 // they stay the same from report to report. No other line ever takes one
 // of these IDs, so that a known line always finds its own.
-constexpr known kknown[] = {
+constexpr known knvmelines[] = {
     {"Temperature", 194, "Temperature_Celsius", kinverse},
     {"Available Spare", 232, "Available_Reservd_Space", kspare},
     {"Percentage Used", 233, "Media_Wearout_Indicator", kinverse},
@@ -76,16 +76,17 @@ constexpr int kunnamed[][2] = {{14, 174},  {185, 186}, {210, 219}, {229, 229},
 
 constexpr bool isknownid(int id) {
   // cppcheck-suppress useStlAlgorithm
-  for (const known &k : kknown)
+  for (const known &k : knvmelines)
     if (k.id == id)
       return true;
   return false;
 }
 
 constexpr bool knownunique() {
-  for (std::size_t i = 0; i < std::size(kknown); i++)
-    for (std::size_t j = i + 1; j < std::size(kknown); j++)
-      if (kknown[i].id == kknown[j].id || kknown[i].text == kknown[j].text)
+  for (std::size_t i = 0; i < std::size(knvmelines); i++)
+    for (std::size_t j = i + 1; j < std::size(knvmelines); j++)
+      if (knvmelines[i].id == knvmelines[j].id ||
+          knvmelines[i].text == knvmelines[j].text)
         return false;
   return true;
 }
@@ -118,9 +119,9 @@ constexpr freeids kfree = mkfree();
 
 const known *lookup(const char *src, std::size_t n) {
   std::string_view t(src, n);
-  const known *k = std::find_if(std::begin(kknown), std::end(kknown),
+  const known *k = std::find_if(std::begin(knvmelines), std::end(knvmelines),
                                 [t](const known &e) { return e.text == t; });
-  return k != std::end(kknown) ? k : nullptr;
+  return k != std::end(knvmelines) ? k : nullptr;
 }
 
 int freeid(atatable *t) {
@@ -224,15 +225,16 @@ std::size_t fmtatarow(atatable *t, char *dst, const row &r) {
 
 constexpr std::size_t indexof(kind k) {
   std::size_t i = 0;
-  while (i < std::size(kknown) && kknown[i].k != k)
+  while (i < std::size(knvmelines) && knvmelines[i].k != k)
     i++;
   return i;
 }
-static_assert(indexof(kspare) < std::size(kknown), "no Available Spare line");
+static_assert(indexof(kspare) < std::size(knvmelines),
+              "no Available Spare line");
 
 // The Available Spare row, made once its threshold is known.
 std::size_t fmtspare(atatable *t, char *dst) {
-  constexpr const known &spare = kknown[indexof(kspare)];
+  constexpr const known &spare = knvmelines[indexof(kspare)];
   std::int64_t thresh = t->sparethresh < 0 ? 0 : t->sparethresh;
   t->sparewaits = false;
   return fmtatarow(t, dst,

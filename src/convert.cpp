@@ -96,7 +96,7 @@ struct state {
   cvresult *r;
 };
 
-cvend loop(lnrd *in, const state &s) {
+cvend convlines(lnrd *in, const state &s) {
   bool insec = false, pastbanner = false;
   std::int64_t nrows = 0;
   outbuf *o = s.o;
@@ -182,7 +182,7 @@ cvend convata(lnrd *in, const state &s) {
     return cvend::write;
   if (!put(s.o, katalead) || !put(s.o, katahdr))
     return cvend::write;
-  cvend end = loop(in, s);
+  cvend end = convlines(in, s);
   if (end == cvend::section || end == cvend::eof) {
     if (kobuf - s.o->n < krowmax && !flush(s.o))
       return cvend::write;
@@ -210,7 +210,7 @@ cvresult convert(view v, lnrd *in, int out) {
   state s{v, &o, &ata, &r};
   in->refill = flushhook;
   in->refillctx = &o;
-  r.end = v == view::ata ? convata(in, s) : loop(in, s);
+  r.end = v == view::ata ? convata(in, s) : convlines(in, s);
   in->refill = nullptr;
   in->refillctx = nullptr;
   if (!flush(&o) || r.end == cvend::write) {

@@ -131,18 +131,9 @@ TEST(convert, sample) {
 }
 
 TEST(convert, readerror) {
-  rdfn rd = [](void *ctx, char *buf, std::size_t n) -> long {
-    auto *calls = static_cast<int *>(ctx);
-    static const char part[] = "SMART/Health Information\na: 1\nb: 2";
-    if ((*calls)++ == 0 && n >= sizeof part) {
-      std::memcpy(buf, part, sizeof part - 1);
-      return sizeof part - 1;
-    }
-    errno = EIO;
-    return -1;
-  };
-  int calls = 0;
-  converted c = convsrc(view::table, rd, &calls);
+  static const char part[] = "SMART/Health Information\na: 1\nb: 2";
+  failsrc f{{part, sizeof part - 1}, EIO};
+  converted c = convsrc(view::table, failread, &f);
   EXPECT_EQ(c.res.end, cvend::read);
   EXPECT_EQ(c.res.err, EIO);
   EXPECT_EQ(c.out, std::string(khdr) + "1 a 0x0 1.00 1 0 - - - 1\n");

@@ -114,15 +114,15 @@ const char *lnvalue(lnlong *l, const char *p, const char *q, bool kept) {
   return r;
 }
 
-// Passes the bytes [p, e) of a long line through l: the first kkeep as they
+// Passes the bytes [p, e) of a long line through l: the first klinehead as they
 // are, and of the others what can change what the line reads as. nul is
 // the first NUL at or after p, or null.
 void lnkeep(lnlong *l, const char *p, const char *e, const char *nul) {
   while (p < e) {
-    bool kept = l->seen < kkeep;
+    bool kept = l->seen < klinehead;
     const char *q = e;
-    if (kept && static_cast<std::uint64_t>(e - p) > kkeep - l->seen)
-      q = p + (kkeep - l->seen);
+    if (kept && static_cast<std::uint64_t>(e - p) > klinehead - l->seen)
+      q = p + (klinehead - l->seen);
     const char *r = q;
     if (l->at == lname)
       r = lnname(l, p, q, nul, kept);

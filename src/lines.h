@@ -24,20 +24,20 @@ constexpr std::size_t knonul = static_cast<std::size_t>(-1);
 constexpr std::size_t klinemax = std::size_t{128} * 1024;
 
 // The bytes of a line too long for its reader that can change what the line
-// reads as: its first kkeep bytes (the section marker and the name), then
+// reads as: its first klinehead bytes (the section marker and the name), then
 // one byte that shows a blank start is not blank, its first colon, and the
 // value's 19 digits at most.
-constexpr std::size_t kkeep = knamemax + 1;
-constexpr std::size_t kkeepmax = kkeep + 24;
+constexpr std::size_t klinehead = knamemax + 1;
+constexpr std::size_t klongmax = klinehead + 24;
 
 // What has been kept of a line too long for its reader.
 struct lnlong {
-  char buf[kkeepmax + 1];
+  char buf[klongmax + 1];
   std::size_t n;      // bytes kept at buf
   std::uint64_t seen; // bytes of the line looked at
   unsigned char at;   // in the name, in the value, or past what matters
   bool blank;         // the line holds only spaces so far
-  bool spilled;       // a byte of the value came after the first kkeep
+  bool spilled;       // a byte of the value came after the first klinehead
   std::size_t numat;  // where in buf the value begins
   numscan num;        // the value read so far
 };
@@ -66,7 +66,7 @@ void lninit(lnrd *r, rdfn rd, void *ctx);
 // valid until the next call, and returns its length. A line that fits in
 // r->lim bytes with its newline, or in the bytes read ahead by lnmore,
 // comes back as it is; a longer one comes back shortened to the bytes that
-// kkeep names, so that it opens the section, ends it, holds a colon, and
+// klinehead names, so that it opens the section, ends it, holds a colon, and
 // gives the name and the value just as the whole line would.
 // Returns -1 at the end of input, and also on failure with r->err set.
 long lnread(lnrd *r, char **line);

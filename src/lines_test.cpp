@@ -139,27 +139,16 @@ TEST(lnread, shortened) {
       ASSERT_EQ(got.size(), 2u) << c;
       EXPECT_EQ(reads(got[0]), reads(c)) << "lim " << lim << ": " << c;
       if (c.size() >= lim) {
-        EXPECT_LE(got[0].size(), kkeepmax) << c;
+        EXPECT_LE(got[0].size(), klongmax) << c;
       }
       EXPECT_EQ(got[1], "after");
     }
 }
 
 TEST(lnread, readerror) {
-  rdfn rd = [](void *ctx, char *buf, std::size_t n) -> long {
-    auto *calls = static_cast<int *>(ctx);
-    if ((*calls)++ == 0 && n > 4) {
-      // A byte source hands out bytes, not strings: no terminator is due.
-      // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
-      std::memcpy(buf, "a\nb", 3);
-      return 3;
-    }
-    errno = EIO;
-    return -1;
-  };
-  int calls = 0;
+  failsrc f{{"a\nb", 3}, EIO};
   static lnrd r;
-  lninit(&r, rd, &calls);
+  lninit(&r, failread, &f);
   char *line;
   EXPECT_EQ(lnread(&r, &line), 1);
   EXPECT_STREQ(line, "a");
@@ -184,7 +173,7 @@ TEST(lnread, nuls) {
       {std::string(100000, 'y') + std::string("\nz \0\n", 5),
        {std::string(100000, 'y'), "z"}},
       {std::string(klinemax + 10, 'y') + std::string("\0\nz\0\n", 5),
-       {std::string(kkeep, 'y'), "z"}},
+       {std::string(klinehead, 'y'), "z"}},
   };
   for (const auto &c : cases)
     for (std::size_t step : {0u, 1u, 3u, 4093u})

@@ -18,17 +18,17 @@ namespace {
 constexpr int kfwd[] = {SIGHUP, SIGINT, SIGTERM};
 
 // The child that a forwarded signal goes to, 0 when there is none.
-volatile sig_atomic_t kid;
+volatile sig_atomic_t fwdpid;
 
 // A supervisor that stops tolvane means smartctl too: left running, it would
 // hold the device under init. Everything here is async-signal-safe.
 void onsig(int sig) {
-  pid_t pid = kid;
+  pid_t pid = fwdpid;
   if (pid > 0) {
     kill(pid, sig);
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    kid = 0;
+    fwdpid = 0;
   }
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -67,24 +67,6 @@ int catchsigs() {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   return sigaction(SIGCHLD, &dfl, nullptr) != 0 ? errno : 0;
-}
-
-// Returns a copy of environ in which LC_ALL is C: smartctl groups digits as
-// the locale says, and only the C locale's commas read back as one number.
-char **mkenv() {
-  std::size_t n = 0;
-  while (environ != nullptr && environ[n] != nullptr)
-    n++;
-  auto *env = static_cast<char **>(std::malloc((n + 2) * sizeof(char *)));
-  if (env == nullptr)
-    return nullptr;
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < n; i++)
-    if (std::strncmp(environ[i], "LC_ALL=", 7) != 0)
-      env[k++] = environ[i];
-  env[k++] = const_cast<char *>("LC_ALL=C");
-  env[k] = nullptr;
-  return env;
 }
 
 // Moves fd above the standard descriptors, so that a program started with
@@ -141,17 +123,18 @@ int start(char *const argv[], int wfd, sigset_t mask, pid_t *pid,
     return err;
   }
   err = setup(&fa, &at, wfd, mask, call);
-  char **env = err == 0 ? mkenv() : nullptr;
-  if (err == 0 && env == nullptr) {
-    err = ENOMEM;
-    *call = "malloc";
+  // smartctl groups digits as the locale says, and only the C locale's
+  // commas read back as one number. tolvane itself never sets a locale, so
+  // its own environment is smartctl's to shape.
+  if (err == 0 && setenv("LC_ALL", "C", 1) != 0) {
+    err = errno;
+    *call = "setenv";
   }
   if (err == 0) {
-    err = posix_spawnp(pid, argv[0], &fa, &at, argv, env);
+    err = posix_spawnp(pid, argv[0], &fa, &at, argv, environ);
     if (err != 0)
       *call = isresource(err) ? "posix_spawnp" : nullptr;
   }
-  std::free(env);
   posix_spawnattr_destroy(&at);
   posix_spawn_file_actions_destroy(&fa);
   return err;
@@ -182,7 +165,7 @@ int spawn(const char *dev, const char *type, child *c, const char **call) {
   sigprocmask(SIG_BLOCK, &fwd, &old);
   int err = start(type != nullptr ? typed : plain, p[1], old, &c->pid, call);
   if (err == 0)
-    kid = c->pid;
+    fwdpid = c->pid;
   sigprocmask(SIG_SETMASK, &old, nullptr);
   // Our copy of the write end must go, or the read end never sees the end.
   close(p[1]);
@@ -208,7 +191,7 @@ int reap(child *c) {
   int st = 0;
   while (waitpid(c->pid, &st, 0) < 0 && errno == EINTR) {
   }
-  kid = 0;
+  fwdpid = 0;
   sigprocmask(SIG_SETMASK, &old, nullptr);
   return st;
 }

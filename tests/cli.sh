@@ -15,9 +15,7 @@ randrep=$3
 version=$4
 name=$5
 
-here=$(cd "$(dirname "$0")" && pwd)
-data=$here/data
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 log=$tmp/log
 mkdir "$log"
 STANDIN_LOG=$log

@@ -13,17 +13,10 @@ set -u
 
 tolvane=$1
 name=$2
-case $tolvane in /*) ;; *) tolvane=$PWD/$tolvane ;; esac
 
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(dirname "$here")
-ex=$top/examples
-data=$here/data
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 plugins=/usr/share/munin/plugins
 conf=$ex/munin-tolvane.conf
-# A path without spaces: hddtemp_smartctl hands its command to the shell.
-ln -s "$tolvane" "$bin/tolvane"
 mkdir "$tmp/plugins" "$tmp/state" "$tmp/log" "$tmp/keep"
 log=$tmp/log
 unshare=$(command -v unshare)

@@ -9,13 +9,8 @@ set -u
 tolvane=$1
 name=$2
 
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(dirname "$here")
-ex=$top/examples
-data=$here/data
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 mkdir "$tmp/t"
-ln -s "$tolvane" "$bin/tolvane"
 TMPDIR=$tmp/t
 export TMPDIR
 

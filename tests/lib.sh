@@ -1,12 +1,21 @@
 # Shared by the command-line test scripts, which source it after setting
-# name (the case) and here (their folder): a temporary folder, removed at
-# exit, with the stand-in smartctl first on PATH, and the helpers that check.
+# tolvane (the program) and name (the case): the tree's folders, a temporary
+# folder, removed at exit, with the stand-in smartctl first on PATH and a
+# link to tolvane beside it, and the helpers that check.
+
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+ex=$top/examples
+data=$here/data
+case $tolvane in /*) ;; *) tolvane=$PWD/$tolvane ;; esac
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 bin=$tmp/bin
 mkdir "$bin"
 cp "$here/standin/smartctl" "$bin/smartctl"
+# A path without spaces: some consumers hand their command to the shell.
+ln -s "$tolvane" "$bin/tolvane"
 PATH=$bin:$PATH
 export PATH
 

@@ -2,6 +2,7 @@
 // reader a report they hold.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -19,4 +20,19 @@ inline long memread(void *ctx, char *buf, std::size_t n) {
   m->p += n;
   m->n -= n;
   return static_cast<long>(n);
+}
+
+// The bytes of a memsrc, then a read that fails with err.
+struct failsrc {
+  memsrc m;
+  int err;
+};
+
+inline long failread(void *ctx, char *buf, std::size_t n) {
+  auto *f = static_cast<failsrc *>(ctx);
+  if (f->m.n == 0) {
+    errno = f->err;
+    return -1;
+  }
+  return memread(&f->m, buf, n);
 }

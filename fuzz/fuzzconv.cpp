@@ -54,9 +54,11 @@ std::string run(view v, rdfn rd, void *ctx, std::size_t lim) {
 }
 
 // The ATA layout, whatever the report: after the header, rows with IDs
-// unique within 1..255 and RAW_VALUE from column 88, then one empty line.
+// unique within 1..255, names unique, not empty and free of blanks and
+// control bytes, and RAW_VALUE from column 88, then one empty line.
 void checkata(std::string_view out) {
   bool seen[256] = {};
+  std::vector<std::string_view> names;
   std::size_t h = out.find(katahdr);
   need(h != std::string_view::npos, "no header");
   out.remove_prefix(h + std::strlen(katahdr));
@@ -71,6 +73,18 @@ void checkata(std::string_view out) {
         std::strtol(std::string(row.substr(0, 3)).c_str(), nullptr, 10));
     need(id >= 1 && id <= 255 && !seen[id], "ID not unique within 1..255");
     seen[id] = true;
+    std::string_view name = row.substr(4, 23);
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    need(!name.empty(), "an empty name");
+    need(std::none_of(name.begin(), name.end(),
+                      [](char c) {
+                        return static_cast<unsigned char>(c) <= ' ' ||
+                               c == 0x7f;
+                      }),
+         "a blank or a control byte in a name");
+    need(std::find(names.begin(), names.end(), name) == names.end(),
+         "two rows with one name");
+    names.push_back(name);
   }
 }
 

@@ -14,9 +14,6 @@ const char katahdr[] =
 
 namespace {
 
-// The longest name the layout has room for.
-constexpr std::size_t knamewidth = 23;
-
 // What a line's value means in the view.
 enum kind : unsigned char {
   kplain,   // a counter or a reading: RAW_VALUE alone carries it
@@ -30,14 +27,15 @@ enum kind : unsigned char {
 struct known {
   std::string_view text; // the name as smartctl prints it
   int id;
-  std::string_view name; // the ATA attribute's name, or empty for its own
+  std::string_view name; // the row's: the ATA attribute's, or its own fitted
   kind k;
 };
 
 // The NVMe lines that mean what an ATA attribute means take its ID and
 // name; the others that smartctl prints take IDs of their own, fixed so that
-// they stay the same from report to report. No other line ever takes one
-// of these IDs, so that a known line always finds its own.
+// they stay the same from report to report, and their own names fitted as
+// any other line's. No other line ever takes one of these IDs or names, so
+// that a known line always finds its own.
 constexpr known knvmelines[] = {
     {"Temperature", 194, "Temperature_Celsius", kinverse},
     {"Available Spare", 232, "Available_Reservd_Space", kspare},
@@ -48,31 +46,32 @@ constexpr known knvmelines[] = {
     {"Power On Hours", 9, "Power_On_Hours", kplain},
     {"Unsafe Shutdowns", 192, "Unsafe_Shutdown_Count", kplain},
     {"Media and Data Integrity Errors", 187, "Reported_Uncorrect", kplain},
-    {"Critical Warning", 14, {}, kwarn},
-    {"Available Spare Threshold", 15, {}, kthresh},
-    {"Host Read Commands", 16, {}, kplain},
-    {"Host Write Commands", 17, {}, kplain},
-    {"Controller Busy Time", 18, {}, kplain},
-    {"Error Information Log Entries", 19, {}, kplain},
-    {"Warning  Comp. Temperature Time", 20, {}, kplain},
-    {"Critical Comp. Temperature Time", 21, {}, kplain},
-    {"Temperature Sensor 1", 22, {}, kplain},
-    {"Temperature Sensor 2", 23, {}, kplain},
-    {"Temperature Sensor 3", 24, {}, kplain},
-    {"Temperature Sensor 4", 25, {}, kplain},
-    {"Temperature Sensor 5", 26, {}, kplain},
-    {"Temperature Sensor 6", 27, {}, kplain},
-    {"Temperature Sensor 7", 28, {}, kplain},
-    {"Temperature Sensor 8", 29, {}, kplain},
-    {"Thermal Temp. 1 Transition Count", 30, {}, kplain},
-    {"Thermal Temp. 2 Transition Count", 31, {}, kplain},
-    {"Thermal Temp. 1 Total Time", 32, {}, kplain},
-    {"Thermal Temp. 2 Total Time", 33, {}, kplain},
+    {"Critical Warning", 14, "Critical_Warning", kwarn},
+    {"Available Spare Threshold", 15, "Available_Spare_Thresh", kthresh},
+    {"Host Read Commands", 16, "Host_Read_Commands", kplain},
+    {"Host Write Commands", 17, "Host_Write_Commands", kplain},
+    {"Controller Busy Time", 18, "Controller_Busy_Time", kplain},
+    {"Error Information Log Entries", 19, "Error_Info_Log_Entries", kplain},
+    {"Warning  Comp. Temperature Time", 20, "Warn__Comp__Temp_Time", kplain},
+    {"Critical Comp. Temperature Time", 21, "Crit_Comp__Temp_Time", kplain},
+    {"Temperature Sensor 1", 22, "Temperature_Sensor_1", kplain},
+    {"Temperature Sensor 2", 23, "Temperature_Sensor_2", kplain},
+    {"Temperature Sensor 3", 24, "Temperature_Sensor_3", kplain},
+    {"Temperature Sensor 4", 25, "Temperature_Sensor_4", kplain},
+    {"Temperature Sensor 5", 26, "Temperature_Sensor_5", kplain},
+    {"Temperature Sensor 6", 27, "Temperature_Sensor_6", kplain},
+    {"Temperature Sensor 7", 28, "Temperature_Sensor_7", kplain},
+    {"Temperature Sensor 8", 29, "Temperature_Sensor_8", kplain},
+    {"Thermal Temp. 1 Transition Count", 30, "Thrm_Temp__1_Trans_Cnt", kplain},
+    {"Thermal Temp. 2 Transition Count", 31, "Thrm_Temp__2_Trans_Cnt", kplain},
+    {"Thermal Temp. 1 Total Time", 32, "Thrm_Temp__1_Total_Time", kplain},
+    {"Thermal Temp. 2 Total Time", 33, "Thrm_Temp__2_Total_Time", kplain},
 };
 
 // The IDs that smartctl's default attribute table leaves unnamed.
-constexpr int kunnamed[][2] = {{14, 174},  {185, 186}, {210, 219}, {229, 229},
-                               {234, 239}, {243, 249}, {251, 253}};
+constexpr int kunnamedids[][2] = {{14, 174},  {185, 186}, {210, 219},
+                                  {229, 229}, {234, 239}, {243, 249},
+                                  {251, 253}};
 
 constexpr bool isknownid(int id) {
   // cppcheck-suppress useStlAlgorithm
@@ -94,7 +93,7 @@ static_assert(knownunique(), "two known lines share an ID or a name");
 
 constexpr std::size_t countfree() {
   std::size_t n = 0;
-  for (const auto &r : kunnamed)
+  for (const auto &r : kunnamedids)
     for (int id = r[0]; id <= r[1]; id++)
       n += isknownid(id) ? 0 : 1;
   return n;
@@ -109,7 +108,7 @@ struct freeids {
 constexpr freeids mkfree() {
   freeids f{};
   std::size_t n = 0;
-  for (const auto &r : kunnamed)
+  for (const auto &r : kunnamedids)
     for (int id = r[0]; id <= r[1]; id++)
       if (!isknownid(id))
         f.id[n++] = static_cast<unsigned char>(id);
@@ -148,11 +147,22 @@ const std::string_view *shortof(const char *w, std::size_t n) {
   return s != std::end(kshort) ? &(*s)[1] : nullptr;
 }
 
-// Fits the name of n bytes at s into knamewidth bytes as smartctl's names
+// The length of the name of n bytes at s cut to at most max bytes, where a
+// character of UTF-8 begins: a cut through one would leave a byte that is
+// no character at all.
+std::size_t cutname(const char *s, std::size_t n, std::size_t max) {
+  if (n <= max)
+    return n;
+  while (max > 0 && (static_cast<unsigned char>(s[max]) & 0xc0) == 0x80)
+    max--;
+  return max;
+}
+
+// Fits the name of n bytes at s into kwidthname bytes as smartctl's names
 // are fitted: the longest word that has a short form takes it, the last of
 // equals first, until the name fits; then what is still too long is cut.
 std::size_t fitname(char *s, std::size_t n) {
-  while (n > knamewidth) {
+  while (n > kwidthname) {
     std::size_t best = 0, bestlen = 0;
     const std::string_view *bestshort = nullptr;
     for (std::size_t i = 0; i < n;) {
@@ -168,13 +178,69 @@ std::size_t fitname(char *s, std::size_t n) {
       i = j + 1;
     }
     if (bestshort == nullptr)
-      return knamewidth;
+      return cutname(s, n, kwidthname);
     std::size_t k = bestshort->size();
     std::memmove(s + best + k, s + best + bestlen, n - best - bestlen);
     std::copy_n(bestshort->data(), k, s + best);
     n -= bestlen - k;
   }
   return n;
+}
+
+// Whether a row of t, or a known line's, has the name.
+bool taken(const atatable *t, std::string_view name) {
+  for (const known &k : knvmelines)
+    if (k.name == name)
+      return true;
+  for (std::size_t i = 0; i < t->nnamed; i++) {
+    unsigned char id = t->named[i];
+    if (std::string_view(t->names[id], t->namelen[id]) == name)
+      return true;
+  }
+  return false;
+}
+
+// Makes the name of n bytes at s, which another row has, the row's own by
+// its ID, within kwidthname bytes: Power_On_Hours_34, and on, should even
+// that be taken, Power_On_Hours_34_2. Returns its length.
+std::size_t distinct(const atatable *t, char *s, std::size_t n, int id) {
+  for (unsigned k = 1;; k++) {
+    char suffix[16];
+    std::size_t m = fmtlit(suffix, "_");
+    m += fmtu(suffix + m, static_cast<std::uint64_t>(id));
+    if (k > 1) {
+      suffix[m++] = '_';
+      m += fmtu(suffix + m, k);
+    }
+    std::size_t base = cutname(s, n, kwidthname - m);
+    std::size_t len = base + fmtlit(s + base, {suffix, m});
+    if (!taken(t, {s, len}))
+      return len;
+  }
+}
+
+// What smartctl calls an attribute it has no name for.
+constexpr std::string_view kunknown = "Unknown_Attribute";
+
+// The row's name for a line that is not a known one, whose name is the n
+// bytes at src: made as in the default table, blanks and control bytes
+// too turned into underscores, so that it stays one field, fitted, and
+// unlike every other name in the table. Kept in t.
+std::string_view nameother(atatable *t, int id, const char *src,
+                           std::size_t n) {
+  char s[knamemax];
+  std::size_t len = fmtname(s, src, n);
+  for (std::size_t i = 0; i < len; i++)
+    if (static_cast<unsigned char>(s[i]) < 0x20 || s[i] == 0x7f)
+      s[i] = '_';
+  len = len != 0 ? fitname(s, len) : fmtlit(s, kunknown);
+  if (taken(t, {s, len}))
+    len = distinct(t, s, len, id);
+  auto uid = static_cast<unsigned char>(id);
+  std::memcpy(t->names[uid], s, len);
+  t->namelen[uid] = static_cast<unsigned char>(len);
+  t->named[t->nnamed++] = uid;
+  return {t->names[uid], len};
 }
 
 std::int64_t clamp100(std::int64_t v) {
@@ -207,7 +273,7 @@ std::size_t fmtatarow(atatable *t, char *dst, const row &r) {
   p += fmtpad(p, "", kidwidth - ndigits(id));
   p += fmtu(p, id);
   p += fmtlit(p, " ");
-  p += fmtpad(p, r.name, knamewidth + 1);
+  p += fmtpad(p, r.name, kwidthname + 1);
   p += fmtlit(p, r.prefail ? "0x0003   " : "0x0002   ");
   p += fmt0(p, value, kvalwidth);
   p += fmtlit(p, "   ");
@@ -252,6 +318,7 @@ constexpr std::int64_t kwarnthresh = 10;
 
 void atainit(atatable *t) {
   std::memset(t->used, 0, sizeof t->used);
+  t->nnamed = 0;
   t->nextfree = 0;
   t->sparewaits = false;
   t->spare = 0;
@@ -271,12 +338,8 @@ std::size_t fmtata(atatable *t, char *dst, const char *src, std::size_t namelen,
     return 0;
   }
   t->used[id] = true;
-  char name[knamemax];
   row r{id, {}, false, 100, 0, val};
-  if (k != nullptr && !k->name.empty())
-    r.name = k->name;
-  else
-    r.name = {name, fitname(name, fmtname(name, src, namelen))};
+  r.name = k != nullptr ? k->name : nameother(t, id, src, namelen);
   std::size_t n = 0;
   switch (k != nullptr ? k->k : kplain) {
   case kplain:

@@ -13,11 +13,18 @@ extern const char katahdr[];
 // most 19 digits, then the newline.
 constexpr std::size_t katarowmax = 87 + 19 + 1;
 
+// The longest name the layout has room for.
+constexpr std::size_t kwidthname = 23;
+
 // The state of one table: the IDs taken, the Available Spare row, which
 // waits for the Available Spare Threshold that its THRESH shows, and what
 // the rows so far say.
 struct atatable {
   bool used[256];
+  char names[256][kwidthname]; // the name of each ID's row, for other lines
+  unsigned char namelen[256];
+  unsigned char named[256]; // the IDs whose rows have a name in names
+  std::size_t nnamed;
   std::size_t nextfree;     // the first place in the free IDs not yet looked at
   bool sparewaits;          // the Available Spare row waits for its threshold
   std::int64_t spare;       // the Available Spare read

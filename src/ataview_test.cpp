@@ -112,6 +112,56 @@ TEST(ata, rows) {
     EXPECT_EQ(atarows(c.report), c.want) << c.why;
 }
 
+// Every row's name is one field, and no other row's: made unique by the
+// row's ID, the same from one report of a drive to the next.
+TEST(ata, names) {
+  const struct {
+    const char *why;
+    std::string lines;
+    std::vector<std::string> want; // the rows' names, in order
+  } cases[] = {
+      {"an empty name",
+       ": 2\n:3\n",
+       {"Unknown_Attribute", "Unknown_Attribute_35"}},
+      {"blanks and control bytes",
+       "Foo\tBar: 1\nA\x01\x7f\vB: 2\n",
+       {"Foo_Bar", "A___B"}},
+      {"a line that comes again",
+       "Power On Hours: 1\nPower On Hours: 2\n",
+       {"Power_On_Hours", "Power_On_Hours_34"}},
+      {"a mapped name belongs to its line alone",
+       "Temperature Celsius: 99\nTemperature: 41\nCritical_Warning: 1\n",
+       {"Temperature_Celsius_34", "Temperature_Celsius",
+        "Critical_Warning_35"}},
+      {"long names fitted alike",
+       "Some New Vendor Specific Counter A: 1\n"
+       "Some New Vendor Specific Counter B: 2\n",
+       {"Some_New_Vendor_Specifi", "Some_New_Vendor_Spec_35"}},
+      {"a name that is already another's distinct one",
+       "Power On Hours: 1\nPower On Hours: 2\nPower_On_Hours_34: 3\n",
+       {"Power_On_Hours", "Power_On_Hours_34", "Power_On_Hours_34_35"}},
+      {"cut where a character begins",
+       "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4"
+       "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4: 1\n"
+       "x\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"
+       "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac: 2\n",
+       {"\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4"
+        "\xc3\xa4\xc3\xa4\xc3\xa4",
+        "x\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"
+        "\xe2\x82\xac\xe2\x82\xac"}},
+  };
+  for (const auto &c : cases) {
+    std::string rows = atarows(mk + c.lines);
+    std::vector<std::string> got;
+    for (std::size_t pos = 0; pos < rows.size();
+         pos = rows.find('\n', pos) + 1) {
+      std::string name = rows.substr(pos + 4, 23);
+      got.push_back(name.substr(0, name.find_last_not_of(' ') + 1));
+    }
+    EXPECT_EQ(got, c.want) << c.why;
+  }
+}
+
 // Whether a table fails is what its Pre-fail rows say.
 TEST(ata, failing) {
   const struct {

@@ -14,18 +14,26 @@ extern char **environ; // NOLINT(readability-redundant-declaration)
 
 namespace {
 
-// The signals by which a supervisor or a user stops a program.
-constexpr int kfwd[] = {SIGHUP, SIGINT, SIGTERM};
+// The signals by which a supervisor, a user or timeout(1) stops a program.
+constexpr int kfwd[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
+                        SIGUSR1, SIGUSR2, SIGALRM};
 
-// The child that a forwarded signal goes to, 0 when there is none.
+// The child that a forwarded signal goes to, 0 when there is none, and the
+// read end of its pipe while it is open, or -1.
 volatile sig_atomic_t fwdpid;
+volatile sig_atomic_t fwdfd = -1;
 
 // A supervisor that stops tolvane means smartctl too: left running, it would
-// hold the device under init. Everything here is async-signal-safe.
+// hold the device under init. The pipe is closed before the wait, or a
+// smartctl that writes on would block on it, and the wait with it.
+// Everything here is async-signal-safe.
 void onsig(int sig) {
   pid_t pid = fwdpid;
   if (pid > 0) {
     kill(pid, sig);
+    if (fwdfd >= 0)
+      close(fwdfd);
+    fwdfd = -1;
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     fwdpid = 0;
@@ -164,8 +172,10 @@ int spawn(const char *dev, const char *type, child *c, const char **call) {
   fwdset(&fwd);
   sigprocmask(SIG_BLOCK, &fwd, &old);
   int err = start(type != nullptr ? typed : plain, p[1], old, &c->pid, call);
-  if (err == 0)
+  if (err == 0) {
     fwdpid = c->pid;
+    fwdfd = p[0];
+  }
   sigprocmask(SIG_SETMASK, &old, nullptr);
   // Our copy of the write end must go, or the read end never sees the end.
   close(p[1]);
@@ -178,15 +188,20 @@ int spawn(const char *dev, const char *type, child *c, const char **call) {
 int reap(child *c) {
   // Closing first lets a tool that writes on after the section end on the
   // broken pipe, instead of blocking on a full one while we wait for it.
+  // The signals wait meanwhile, so that their handler never closes the
+  // descriptor twice, nor one that has come to mean another file.
+  sigset_t fwd, old;
+  fwdset(&fwd);
+  sigprocmask(SIG_BLOCK, &fwd, &old);
+  fwdfd = -1;
   close(c->fd);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
   // The child is waited for but left unreaped, so that its pid cannot pass
   // to another process while a forwarded signal may still be sent to it.
   siginfo_t si;
   while (waitid(P_PID, static_cast<id_t>(c->pid), &si, WEXITED | WNOWAIT) < 0 &&
          errno == EINTR) {
   }
-  sigset_t fwd, old;
-  fwdset(&fwd);
   sigprocmask(SIG_BLOCK, &fwd, &old);
   int st = 0;
   while (waitpid(c->pid, &st, 0) < 0 && errno == EINTR) {

@@ -10,11 +10,12 @@ struct child {
 
 // Starts `smartctl -A dev`, or `smartctl -A -d type dev` where type is not
 // null, with its standard output on a pipe, LC_ALL=C in its environment
-// and SIGPIPE at its default action. From then on, SIGINT,
-// SIGTERM and SIGHUP, where they were not ignored at the start, are passed
-// on to smartctl, which is waited for; then they end this process as they
-// would have. Returns 0, or an errno with *call naming what failed: a call
-// that lacked resources, or null when smartctl itself could not be run.
+// and SIGPIPE at its default action. From then on, SIGHUP, SIGINT,
+// SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2 and SIGALRM, where they were not
+// ignored at the start, are passed on to smartctl, whose pipe is closed and
+// which is waited for; then they end this process as they would have.
+// Returns 0, or an errno with *call naming what failed: a call that lacked
+// resources, or null when smartctl itself could not be run.
 int spawn(const char *dev, const char *type, child *c, const char **call);
 
 // Closes c's pipe, waits for the child to end and returns its wait status.

@@ -540,13 +540,15 @@ case_option() {
   expect_rc 0
 }
 
-# started ENVARG...: starts tolvane in the background, through env with
-# ENVARG..., on a smartctl that hangs after the report, and waits until the
-# stand-in runs and the row has arrived. Sets tpid and spid.
+# started MODE ENVARG...: starts tolvane in the background, through env with
+# ENVARG..., on a smartctl that behaves as MODE after the report, and waits
+# until the stand-in runs and the row has arrived. Sets tpid and spid.
 started() {
   rm -f "$log/pid"
   report "${mk}A: 1\n"
-  STANDIN_MODE=hang env "$@" "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
+  mode=$1
+  shift
+  STANDIN_MODE=$mode env "$@" "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
   tpid=$!
   i=0
   until [ -s "$log/pid" ] && [ "$(wc -l <"$tmp/out")" -ge 2 ]; do
@@ -571,28 +573,68 @@ gone() {
   fi
 }
 
+# ended PID SECONDS: waits for the background job PID, at most SECONDS,
+# and leaves its exit status in rc; a job still running then fails, and is
+# killed.
+ended() {
+  i=0
+  while kill -0 "$1" 2>/dev/null && [ $i -lt $(($2 * 10)) ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  if kill -0 "$1" 2>/dev/null; then
+    fail "still running after $2 s"
+    kill -s KILL "$1"
+  fi
+  wait "$1"
+  rc=$?
+}
+
 # A signal that stops tolvane stops smartctl too, and then tolvane dies of
 # it; one that was ignored at the start stays ignored.
 case_signals() {
   tolvane=$bare
-  for s in TERM:15 HUP:1 INT:2; do
+  ulimit -c 0
+  for s in TERM:15 HUP:1 INT:2 QUIT:3 USR1:10 USR2:12 ALRM:14; do
     # A shell starts background jobs with SIGINT ignored; env undoes it.
-    started --default-signal="${s%:*}"
+    started hang --default-signal="${s%:*}"
     kill -s "${s%:*}" "$tpid"
-    wait "$tpid"
-    rc=$?
+    ended "$tpid" 5
     expect_rc $((128 + ${s#*:}))
     gone "$spid"
   done
-  started --ignore-signal=TERM
-  kill -s TERM "$tpid"
-  sleep 0.5
-  kill -0 "$spid" 2>/dev/null || fail "smartctl got the ignored SIGTERM"
-  kill -s KILL "$spid"
-  wait "$tpid"
-  rc=$?
-  expect_err 'tolvane: smartctl: killed by signal 9\n'
-  expect_rc 1
+  for s in TERM USR1; do
+    started hang --ignore-signal=$s
+    kill -s $s "$tpid"
+    sleep 0.5
+    kill -0 "$spid" 2>/dev/null || fail "smartctl got the ignored SIG$s"
+    kill -0 "$tpid" 2>/dev/null || fail "tolvane died of the ignored SIG$s"
+    kill -s KILL "$spid"
+    ended "$tpid" 5
+    expect_err 'tolvane: smartctl: killed by signal 9\n'
+    expect_rc 1
+  done
+}
+
+# A smartctl that writes more than a pipe holds after the signal cannot
+# hold tolvane: the pipe is closed before the wait, and timeout(1), as the
+# manual page advises, ends it.
+case_flood() {
+  tolvane=$bare
+  for s in TERM:15 INT:2; do
+    started flood --default-signal="${s%:*}"
+    kill -s "${s%:*}" "$tpid"
+    ended "$tpid" 1
+    expect_rc $((128 + ${s#*:}))
+    gone "$spid"
+  done
+  rm -f "$log/pid"
+  report "${mk}A: 1\n"
+  start=$(date +%s)
+  STANDIN_MODE=flood "$timeout" 2 "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
+  ended $! 4
+  expect_rc 124
+  [ $(($(date +%s) - start)) -le 3 ] || fail "timeout 2 took $(($(date +%s) - start)) s"
 }
 
 # Memory stays bounded whatever the length of a line, and every line still
@@ -735,6 +777,37 @@ case_ata() {
   STANDIN_REPORT=$tmp/report run --ata /dev/nvme0
   expect_err 'tolvane: the ATA table has no ID left for 1 more lines\n'
   expect_rc 0
+}
+
+# Every row of the ATA view is one field per column, as awk splits it, with
+# a name of its own.
+case_atanames() {
+  # the section's lines | the second field of each row, then the count of
+  # fields of each row
+  while IFS='|' read -r lines want; do
+    report "$mk$lines"
+    run --ata /dev/nvme0
+    awk '/^ID# / { on = 1; next } on && NF { printf "%s %d ", $2, NF }' \
+      "$tmp/out" >"$tmp/got"
+    printf '%s' "$want" >"$tmp/want"
+    same "$tmp/want" "$tmp/got" "names of: $lines"
+    expect_rc 0
+  done <<EOF
+: 2\n|Unknown_Attribute 10 
+Foo\tBar: 1\n|Foo_Bar 10 
+Power On Hours: 1\nPower On Hours: 2\n|Power_On_Hours 10 Power_On_Hours_34 10 
+Temperature Celsius: 99\nTemperature: 41\n|Temperature_Celsius_34 10 Temperature_Celsius 10 
+Some New Vendor Specific Counter A: 1\nSome New Vendor Specific Counter B: 2\n|Some_New_Vendor_Specifi 10 Some_New_Vendor_Spec_35 10 
+EOF
+  # A name is cut where a UTF-8 character begins.
+  report "$mk$(printf '%012d' 0 | sed 's/0/\xc3\xa4/g'): 1\n"
+  run --ata /dev/nvme0
+  name=$(awk '/^ID# / { getline; print $2 }' "$tmp/out")
+  [ "$name" = "$(printf '%011d' 0 | sed 's/0/\xc3\xa4/g')" ] || fail "cut name: $name"
+  # The default table keeps its rules.
+  report "${mk}Foo\tBar: 1\n: 2\n"
+  run /dev/nvme0
+  expect_out "$hdr\n1 Foo\tBar 0x0 1.00 1 0 - - - 1\n2  0x0 2.00 2 0 - - - 2\n"
 }
 
 # Random reports, every tenth a large one, each with the table that a

@@ -53,6 +53,12 @@ inline std::string randreport(std::mt19937 &rng, int maxlines,
       "ffff",
       ",",
       "",
+      "Power On Hours",
+      "Temperature Celsius",
+      "Unknown Attribute",
+      "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4",
+      "\xe2\x82\xac",
+      "\x01",
   };
   std::uniform_int_distribution<int> npieces(0, 6), nlines(0, maxlines);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);

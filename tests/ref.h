@@ -244,6 +244,22 @@ inline std::vector<int> pool() {
   return p;
 }
 
+// name cut to at most max bytes, but never inside a UTF-8 character: the
+// bytes of one that would not all fit go.
+inline std::string cut(std::string name, std::size_t max) {
+  if (name.size() <= max)
+    return name;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < max; i++) {
+    auto c = static_cast<unsigned char>(name[i]);
+    if ((c & 0xc0) != 0x80)
+      n = i; // the start of the last character that begins in the cut
+  }
+  // That character fits if the byte after the cut begins another.
+  auto next = static_cast<unsigned char>(name[max]);
+  return name.substr(0, (next & 0xc0) != 0x80 ? max : n);
+}
+
 // A name of at most 23 bytes: the longest word with a short form takes it,
 // the last of equal ones first, until it fits; then it is cut.
 inline std::string fit(std::string name) {
@@ -277,7 +293,7 @@ inline std::string fit(std::string name) {
           to = s.second;
         }
     if (best < 0)
-      return name.substr(0, 23);
+      return cut(name, 23);
     words[static_cast<std::size_t>(best)] = to;
     name.clear();
     for (std::size_t w = 0; w < words.size(); w++)
@@ -302,6 +318,39 @@ inline std::string row(int id, const std::string &name, bool prefail,
   return buf;
 }
 
+// The names of the known lines' rows.
+inline std::vector<std::string> knownnames() {
+  std::vector<std::string> v;
+  for (const auto &k : known())
+    v.push_back(k.second.name.empty() ? fit(unders(k.first)) : k.second.name);
+  return v;
+}
+
+// The name of a row for another line: its name with blanks and control
+// bytes as underscores, Unknown_Attribute when empty, fitted; and where
+// that is a known line's or an earlier row's, its ID after an underscore,
+// then a count too, until it is no other row's.
+inline std::string othername(const std::string &text, int id,
+                             std::vector<std::string> *names) {
+  std::string n = unders(text);
+  for (char &c : n)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      c = '_';
+  n = n.empty() ? "Unknown_Attribute" : fit(n);
+  auto has = [names](const std::string &s) {
+    return std::find(names->begin(), names->end(), s) != names->end();
+  };
+  std::string base = n;
+  for (int k = 1; has(n); k++) {
+    std::string suffix = "_" + std::to_string(id);
+    if (k > 1)
+      suffix += "_" + std::to_string(k);
+    n = cut(base, 23 - suffix.size()) + suffix;
+  }
+  names->push_back(n);
+  return n;
+}
+
 struct result {
   std::string table;    // everything printed
   bool section;         // the report has a health section
@@ -319,6 +368,7 @@ inline const std::string &header() {
 // The rows of the section's attribute lines.
 inline void rows(std::string_view report, result *r) {
   std::vector<bool> used(256);
+  std::vector<std::string> names = knownnames();
   std::vector<int> free = pool();
   std::size_t next = 0;
   bool held = false;
@@ -353,8 +403,9 @@ inline void rows(std::string_view report, result *r) {
       id = free[next];
     }
     used[static_cast<std::size_t>(id)] = true;
-    std::string ataname =
-        m != nullptr && !m->name.empty() ? m->name : fit(unders(nametext));
+    std::string ataname = m == nullptr      ? othername(nametext, id, &names)
+                          : m->name.empty() ? fit(unders(nametext))
+                                            : m->name;
     std::string kind = m != nullptr ? m->kind : "plain";
     if (kind == "spare") {
       spare = val;

@@ -188,9 +188,55 @@ J 9223000000000000000 9223372036854775807
   done
 }
 
-# The manual page's examples, taken from the page itself, on the sample.
+# The manual page's examples, taken from the page itself, on the sample; and
+# its table of the ATA view's IDs, against what tolvane prints.
 case_manpage() {
   page=$top/man/tolvane.1
+
+  # A report of every NVMe line in the table (a range of IDs, as many lines
+  # as it has) gets the IDs and names the table gives them, and every ID has
+  # its unit in the table of units, once.
+  awk '/^\.It Sy NVMe line Ta Sy ID Ta Sy ATTRIBUTE_NAME$/ { on = 1; next }
+    on && /^\.El$/ { exit }
+    on {
+      sub(/^\.It /, ""); gsub(/\\ /, " ")
+      split($0, f, / Ta /)
+      print f[1] "|" f[2] "|" f[3]
+    }' "$page" >"$tmp/ids"
+  [ -s "$tmp/ids" ] || fail "no table of IDs in the page"
+  report "$mk"
+  : >"$tmp/want"
+  while IFS='|' read -r line id ata; do
+    case $id in
+    *-*)
+      i=${id%-*}
+      k=1
+      while [ "$i" -le "${id#*-}" ]; do
+        echo "${line% 1 to *} $k: 1" >>"$tmp/report"
+        echo "$i ${ata%_1-*}_$k" >>"$tmp/want"
+        i=$((i + 1)) k=$((k + 1))
+      done
+      ;;
+    *)
+      echo "$line: 1" >>"$tmp/report"
+      echo "$id $ata" >>"$tmp/want"
+      ;;
+    esac
+  done <"$tmp/ids"
+  "$timeout" 20 "$tolvane" --ata /dev/nvme0 |
+    awk 'NR > 1 { print $1, $2 }' | sort -n >"$tmp/got"
+  sort -n "$tmp/want" >"$tmp/want.sorted"
+  same "$tmp/want.sorted" "$tmp/got" "the table of IDs is not what tolvane prints"
+  cut -d'|' -f2 "$tmp/ids" | sort >"$tmp/want"
+  awk '/^\.It Sy RAW_VALUE Ta Sy ID$/ { on = 1; next }
+    on && /^\.El$/ { exit }
+    on {
+      sub(/^.* Ta /, "")
+      n = split($0, f, /, /)
+      for (i = 1; i <= n; i++) print f[i]
+    }' "$page" | sort >"$tmp/got"
+  same "$tmp/want" "$tmp/got" "the table of units has not each ID once"
+
   PATH=$ex:$PATH
   # The awk line and the output shown under it.
   line=$(grep -n '^\$ sudo tolvane /dev/nvme0 | awk' "$page" | cut -d: -f1)

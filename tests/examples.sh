@@ -74,6 +74,10 @@ threshold not a number|$ex/nvme0.txt|-w 8x /dev/nvme0|3|NVME UNKNOWN - usage: ch
 threshold negative|$ex/nvme0.txt|-c -1 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
 threshold too wide|$ex/nvme0.txt|-c 99999999999999999999 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
 threshold of 9 digits|$ex/nvme0.txt|-w 0 -c 999999999 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;0;999999999 Critical_Warning=0
+warning above the critical|$ex/nvme0.txt|-w 95 -c 90 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+warning one above the critical|$ex/nvme0.txt|-c 90 -w 91 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+warning above the default critical|$ex/nvme0.txt|-w 95 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+warning at the critical, past both|$ex/nvme0.txt|-w 2 -c 2 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: $ok;2;2 Critical_Warning=0
 EOT
   # An unknown option: getopts has its own word for it on standard error.
   run "$ex/check-nvme" -x /dev/nvme0
@@ -165,6 +169,11 @@ Temperature_Sensor_2 47 47
   expect "$tmp/err" '' "sample"
   # Every kind of suffix, and the values at the edges of each scale, with
   # each awk found here: the script is for whatever awk a machine has.
+  # Other input is refused, with nothing printed: the inputs, made before
+  # the stand-in's report changes below.
+  STANDIN_REPORT=$ex/nvme0.txt "$tolvane" --ata /dev/nvme0 >"$tmp/in.ata"
+  STANDIN_REPORT=$data/nvme1-missing.txt "$tolvane" /dev/nvme1 >"$tmp/in.hdr"
+  refused="unscale: not tolvane's default table\n"
   report "${mk}A: 0\nB: 100\nC: 101\nD: 1000\nE: 1001\nF: 10005\nG: 100000\nH: 100001\nI: 12345678\nJ: 9223372036854775807\n"
   mkdir "$tmp/awk"
   for a in awk mawk gawk original-awk busybox; do
@@ -185,6 +194,18 @@ H 100000 100001
 I 12350000 12345678
 J 9223000000000000000 9223372036854775807
 ' "scales with $a"
+    # why | input | status | standard error
+    while IFS='|' read -r why in want err; do
+      PATH=$tmp/awk:$PATH run "$ex/unscale" <"$in"
+      expect "$tmp/out" '' "$why, with $a"
+      expect "$tmp/err" "$err" "$why, with $a"
+      expect_status "$want" "$why, with $a"
+    done <<EOT
+the ATA view|$tmp/in.ata|1|$refused
+smartctl's report itself|$ex/nvme0.txt|1|$refused
+no input, as when tolvane failed|/dev/null|1|$refused
+the header alone, of a report without a health section|$tmp/in.hdr|0|
+EOT
   done
 }
 

@@ -245,7 +245,7 @@ case_manpage() {
     esac
   done <"$tmp/ids"
   "$timeout" 20 "$tolvane" --ata /dev/nvme0 |
-    awk 'NR > 1 { print $1, $2 }' | sort -n >"$tmp/got"
+    awk '$1 ~ /^[0-9]+$/ { print $1, $2 }' | sort -n >"$tmp/got"
   sort -n "$tmp/want" >"$tmp/want.sorted"
   same "$tmp/want.sorted" "$tmp/got" "the table of IDs is not what tolvane prints"
   cut -d'|' -f2 "$tmp/ids" | sort >"$tmp/want"

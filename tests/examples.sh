@@ -71,6 +71,11 @@ threshold not a number|$ex/nvme0.txt|0|-w 8x /dev/nvme0|3|NVME UNKNOWN - usage: 
 threshold negative|$ex/nvme0.txt|0|-c -1 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
 threshold too wide|$ex/nvme0.txt|0|-c 99999999999999999999 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
 threshold of 9 digits|$ex/nvme0.txt|0|-w 0 -c 999999999 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;0;999999999 Critical_Warning=0
+warning below it|$ex/nvme0.txt|0|-w 2 -c 3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
+warning above the critical|$ex/nvme0.txt|0|-w 95 -c 90 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+warning one above the critical|$ex/nvme0.txt|0|-c 90 -w 91 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+warning above the default critical|$ex/nvme0.txt|0|-w 95 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+warning at the critical, past both|$ex/nvme0.txt|0|-w 2 -c 2 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: $ok;2;2 Critical_Warning=0
 EOT
   # An unknown option: getopts has its own word for it on standard error.
   run "$ex/check-nvme" -x /dev/nvme0
@@ -167,6 +172,11 @@ Temperature_Sensor_2 47 47
   expect "$tmp/err" '' "sample"
   # Every kind of suffix, and the values at the edges of each scale, with
   # each awk found here: the script is for whatever awk a machine has.
+  # Other input is refused, with nothing printed: the inputs, made before
+  # the stand-in's report changes below.
+  STANDIN_REPORT=$ex/nvme0.txt "$tolvane" --ata /dev/nvme0 >"$tmp/in.ata"
+  STANDIN_REPORT=$data/nvme1-missing.txt "$tolvane" /dev/nvme1 >"$tmp/in.hdr"
+  refused="unscale: not tolvane's default table\n"
   report "${mk}A: 0\nB: 100\nC: 101\nD: 1000\nE: 1001\nF: 10005\nG: 100000\nH: 100001\nI: 12345678\nJ: 9223372036854775807\n"
   mkdir "$tmp/awk"
   for a in awk mawk gawk original-awk busybox; do
@@ -187,12 +197,70 @@ H 100000 100001
 I 12350000 12345678
 J 9223000000000000000 9223372036854775807
 ' "scales with $a"
+    # why | input | status | standard error
+    while IFS='|' read -r why in want err; do
+      PATH=$tmp/awk:$PATH run "$ex/unscale" <"$in"
+      expect "$tmp/out" '' "$why, with $a"
+      expect "$tmp/err" "$err" "$why, with $a"
+      expect_status "$want" "$why, with $a"
+    done <<EOT
+the ATA view|$tmp/in.ata|1|$refused
+smartctl's report itself|$ex/nvme0.txt|1|$refused
+no input, as when tolvane failed|/dev/null|1|$refused
+the header alone, of a report without a health section|$tmp/in.hdr|0|
+EOT
   done
 }
 
-# The manual page's examples, taken from the page itself, on the sample.
+# The manual page's examples, taken from the page itself, on the sample; and
+# its table of the ATA view's IDs, against what tolvane prints.
 case_manpage() {
   page=$top/man/tolvane.1
+
+  # A report of every NVMe line in the table (a range of IDs, as many lines
+  # as it has) gets the IDs and names the table gives them, and every ID has
+  # its unit in the table of units, once.
+  awk '/^\.It Sy NVMe line Ta Sy ID Ta Sy ATTRIBUTE_NAME$/ { on = 1; next }
+    on && /^\.El$/ { exit }
+    on {
+      sub(/^\.It /, ""); gsub(/\\ /, " ")
+      split($0, f, / Ta /)
+      print f[1] "|" f[2] "|" f[3]
+    }' "$page" >"$tmp/ids"
+  [ -s "$tmp/ids" ] || fail "no table of IDs in the page"
+  report "$mk"
+  : >"$tmp/want"
+  while IFS='|' read -r line id ata; do
+    case $id in
+    *-*)
+      i=${id%-*}
+      k=1
+      while [ "$i" -le "${id#*-}" ]; do
+        echo "${line% 1 to *} $k: 1" >>"$tmp/report"
+        echo "$i ${ata%_1-*}_$k" >>"$tmp/want"
+        i=$((i + 1)) k=$((k + 1))
+      done
+      ;;
+    *)
+      echo "$line: 1" >>"$tmp/report"
+      echo "$id $ata" >>"$tmp/want"
+      ;;
+    esac
+  done <"$tmp/ids"
+  "$timeout" 20 "$tolvane" --ata /dev/nvme0 |
+    awk '$1 ~ /^[0-9]+$/ { print $1, $2 }' | sort -n >"$tmp/got"
+  sort -n "$tmp/want" >"$tmp/want.sorted"
+  same "$tmp/want.sorted" "$tmp/got" "the table of IDs is not what tolvane prints"
+  cut -d'|' -f2 "$tmp/ids" | sort >"$tmp/want"
+  awk '/^\.It Sy RAW_VALUE Ta Sy ID$/ { on = 1; next }
+    on && /^\.El$/ { exit }
+    on {
+      sub(/^.* Ta /, "")
+      n = split($0, f, /, /)
+      for (i = 1; i <= n; i++) print f[i]
+    }' "$page" | sort >"$tmp/got"
+  same "$tmp/want" "$tmp/got" "the table of units has not each ID once"
+
   PATH=$ex:$PATH
   # The awk line and the output shown under it.
   line=$(grep -n '^\$ sudo tolvane /dev/nvme0 | awk' "$page" | cut -d: -f1)

@@ -1,8 +1,10 @@
 #include "ataview.h"
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -250,6 +252,55 @@ TEST(ata, ids) {
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
   for (int id : ids)
     EXPECT_TRUE(id == 14 || id == 194 || (id >= 34 && id <= 253)) << id;
+}
+
+// The table of known lines in the manual page, as lines, IDs and names:
+// the tests' second reading must agree with it, as the program must.
+std::vector<std::tuple<std::string, int, std::string>> mantable() {
+  std::ifstream in(TOLVANE_MANPAGE);
+  std::vector<std::tuple<std::string, int, std::string>> rows;
+  bool on = false;
+  for (std::string l; std::getline(in, l);) {
+    if (l == ".It Sy NVMe line Ta Sy ID Ta Sy ATTRIBUTE_NAME") {
+      on = true;
+      continue;
+    }
+    if (!on)
+      continue;
+    if (l == ".El")
+      break;
+    // .It TEXT Ta ID Ta NAME, with "\ " for a space roff would fold.
+    std::size_t a = l.find(" Ta "), b = l.rfind(" Ta ");
+    std::string text = l.substr(4, a - 4), ids = l.substr(a + 4, b - a - 4);
+    std::string name = l.substr(b + 4);
+    for (std::size_t e; (e = text.find("\\ ")) != std::string::npos;)
+      text.replace(e, 2, " ");
+    if (std::size_t to = text.find(" 1 to 8"); to != std::string::npos) {
+      for (int i = 1; i <= 8; i++)
+        rows.emplace_back(text.substr(0, to) + " " + std::to_string(i),
+                          std::stoi(ids) + i - 1,
+                          name.substr(0, name.size() - 3) + std::to_string(i));
+    } else {
+      rows.emplace_back(text, std::stoi(ids), name);
+    }
+  }
+  return rows;
+}
+
+TEST(ata, manpage) {
+  auto rows = mantable();
+  ASSERT_EQ(rows.size(), ref::ata::known().size());
+  for (const auto &[text, id, name] : rows) {
+    const auto &k = ref::ata::known();
+    auto it = std::find_if(k.begin(), k.end(),
+                           [&](const auto &e) { return e.first == text; });
+    ASSERT_NE(it, k.end()) << text;
+    EXPECT_EQ(it->second.id, id) << text;
+    EXPECT_EQ(it->second.name.empty() ? ref::ata::fit(ref::unders(text))
+                                      : it->second.name,
+              name)
+        << text;
+  }
 }
 
 TEST(ata, random) {

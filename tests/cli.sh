@@ -3,7 +3,7 @@
 # put first on PATH, and checks its standard output, standard error and exit
 # status exactly.
 #
-# usage: cli.sh TOLVANE NOARGV RANDREP VERSION CASE
+# usage: cli.sh TOLVANE NOARGV RANDREP PROCSTANDIN VERSION CASE
 #
 # With TOLVANE_MEMCHECK set to valgrind's path, every run of tolvane is made
 # under valgrind's memcheck, and a memory error or leak fails the case.
@@ -12,8 +12,9 @@ set -u
 tolvane=$1
 noargv=$2
 randrep=$3
-version=$4
-name=$5
+procstandin=$4
+version=$5
+name=$6
 
 . "$(dirname "$0")/lib.sh"
 log=$tmp/log
@@ -808,6 +809,102 @@ EOF
   report "${mk}Foo\tBar: 1\n: 2\n"
   run /dev/nvme0
   expect_out "$hdr\n1 Foo\tBar 0x0 1.00 1 0 - - - 1\n2  0x0 2.00 2 0 - - - 2\n"
+}
+
+# procstandin: puts the compiled stand-in first on PATH, for the cases that
+# look at what smartctl inherits; the bare binary runs, as valgrind would
+# hand smartctl a descriptor of its own.
+procstandin() {
+  tolvane=$bare
+  mkdir -p "$tmp/cbin"
+  cp "$procstandin" "$tmp/cbin/smartctl"
+  PATH=$tmp/cbin:$PATH
+}
+
+# expect_proc FIELD VALUE: the stand-in's record of FIELD is VALUE.
+expect_proc() {
+  got=$(sed -n "s/^$1:[[:space:]]*//p" "$log/proc")
+  [ "$got" = "$2" ] || fail "smartctl's $1 is '$got', want '$2'"
+}
+
+# smartctl starts with the signal mask tolvane started with, SIGPIPE neither
+# blocked nor ignored whatever tolvane started with, and the descriptors
+# that tolvane was given, none of its own, however many of the standard ones
+# it had.
+case_inherit() {
+  procstandin
+  report "${mk}A: 1\n"
+  # What the stand-in has when it is started here directly.
+  "$tmp/cbin/smartctl" >/dev/null
+  fds=$(sed -n 's/^fds:[[:space:]]*//p' "$log/proc")
+  # env's options | SigBlk | SigIgn, SIGPIPE's bit only
+  while IFS='|' read -r opts blk pipe; do
+    rm -f "$log/proc"
+    # shellcheck disable=SC2086
+    "$timeout" 20 env $opts "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err"
+    rc=$?
+    expect_rc 0
+    expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+    expect_proc SigBlk "$blk"
+    ign=$(sed -n 's/^SigIgn:[[:space:]]*//p' "$log/proc")
+    [ $((0x$ign & 0x1000)) -eq "$pipe" ] || fail "$opts: SIGPIPE ignored in smartctl: $ign"
+    expect_proc fds "$fds"
+  done <<EOF
+--default-signal=PIPE|0000000000000000|0
+--block-signal=PIPE --ignore-signal=PIPE|0000000000000000|0
+--block-signal=HUP|0000000000000001|0
+--block-signal=HUP,INT,TERM,PIPE|0000000000004003|0
+EOF
+  "$tmp/cbin/smartctl" <&- 2>&- >/dev/null
+  fds=$(sed -n 's/^fds:[[:space:]]*//p' "$log/proc")
+  rm -f "$log/proc"
+  "$timeout" 20 "$tolvane" /dev/nvme0 <&- 2>&- >"$tmp/out"
+  rc=$?
+  expect_rc 0
+  expect_proc fds "$fds"
+}
+
+# Started with its standard input and error closed, tolvane keeps no copy
+# of the pipe's write end in their place: the report's end is its end, even
+# where the section has no empty line to end it.
+case_closedfds() {
+  procstandin
+  report "${mk}A: 1\nB: 2\n"
+  "$timeout" 5 "$tolvane" /dev/nvme0 <&- 2>&- >"$tmp/out"
+  rc=$?
+  expect_rc 0
+  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n2 B 0x0 2.00 2 0 - - - 2\n"
+}
+
+# A stopped tolvane stops a smartctl that hangs at once: smartctl does not
+# start with the signals blocked that tolvane holds back while it starts.
+case_stopnow() {
+  procstandin
+  rm -f "$log/pid"
+  report "${mk}A: 1\n"
+  STANDIN_MODE=hang "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
+  tpid=$!
+  i=0
+  until [ -s "$log/pid" ] || [ $i -gt 100 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  kill -s TERM "$tpid"
+  ended "$tpid" 2
+  expect_rc 143
+  gone "$(cat "$log/pid")"
+}
+
+# A smartctl that writes without end, started by a tolvane that had SIGPIPE
+# blocked, still ends on the pipe that tolvane closes after the section.
+case_pipeblocked() {
+  procstandin
+  report "${mk}A: 1\n\n"
+  STANDIN_MODE=write "$timeout" 5 env --block-signal=PIPE "$tolvane" /dev/nvme0 \
+    >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  expect_rc 0
+  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
 }
 
 # Random reports, every tenth a large one, each with the table that a

@@ -73,6 +73,19 @@ TEST(ata, rows) {
        "Always       -       5\n"
        "232 Available_Reservd_Space 0x0003   100   100   005    Pre-fail  "
        "Always       -       100\n"},
+      {"a threshold of 0 first: the spare's row comes with the spare",
+       mk + "Available Spare Threshold: 0%\nAvailable Spare: 50%\n",
+       " 15 Available_Spare_Thresh  0x0002   100   100   000    Old_age   "
+       "Always       -       0\n"
+       "232 Available_Reservd_Space 0x0003   050   050   000    Pre-fail  "
+       "Always       -       50\n"},
+      {"data units at the edge of saturation",
+       mk + "Data Units Read: 9,223,372,036,854,775\n"
+            "Data Units Written: 9,223,372,036,854,776\n",
+       "242 Total_LBAs_Read         0x0002   100   100   000    Old_age   "
+       "Always       -       9223372036854775000\n"
+       "241 Total_LBAs_Written      0x0002   100   100   000    Old_age   "
+       "Always       -       9223372036854775807\n"},
       {"a threshold of 0 never fails; the spare row comes at the end",
        mk + "Available Spare: 0%\n\nAvailable Spare Threshold: 0%\n",
        "232 Available_Reservd_Space 0x0003   000   000   000    Pre-fail  "

@@ -15,10 +15,11 @@
 #include "ref.h"
 
 namespace {
-// fmtname writes exactly n bytes, for every n, whatever they hold.
+// fmtname writes exactly n bytes, for every n, whatever they hold: bytes
+// with the top bit set, UTF-8's, are not a space or a dot with it.
 TEST(fmtname, lengths) {
   std::mt19937_64 rng(11);
-  const char alpha[] = " .a_\tZ:";
+  const char alpha[] = " .a_\tZ:\xa0\xae\x80\xff\xc3";
   for (std::size_t n = 0; n <= knamemax; n++) {
     std::string src = randtext(rng, n, alpha);
     char dst[300];
@@ -46,7 +47,7 @@ TEST(skipws, stops) {
     std::string blanks;
     for (std::size_t i = 0; i < pad; i++)
       blanks += i % 5 == 3 ? '\t' : ' ';
-    for (char stop : {'x', '\0', '\r', '\n', '\v'}) {
+    for (char stop : {'x', '\0', '\r', '\n', '\v', '\xa0', '\x89', '\x80'}) {
       std::string s = blanks + stop + "  ";
       EXPECT_EQ(skipws(s.data(), s.data() + s.size()) - s.data(),
                 static_cast<long>(pad))
@@ -90,8 +91,22 @@ TEST(parsenum, numbers) {
       {" 2147483647", 2147483647},
       {" 2147483648", 2147483648},
       {" 9007199254740993", 9007199254740993},
+      // Saturation just at its edge, where one more or less counts.
+      {" 922337203685477580", 922337203685477580},
+      {" 9223372036854775798", 9223372036854775798},
+      {" 9223372036854775799", 9223372036854775799},
+      {" 9223372036854775800", 9223372036854775800},
+      {" 9223372036854775806", 9223372036854775806},
+      {" 9,223,372,036,854,775,806", 9223372036854775806},
       {" 9223372036854775807", INT64_MAX},
       {" 9223372036854775808", INT64_MAX},
+      {" 9223372036854775809", INT64_MAX},
+      {" 9223372036854775810", INT64_MAX},
+      {" 92233720368547758070", INT64_MAX},
+      {" 0x7ffffffffffffff0", 0x7ffffffffffffff0},
+      {" 0x7ffffffffffffffe", 0x7ffffffffffffffe},
+      {" 0x0fffffffffffffff", 0x0fffffffffffffff},
+      {" 0x7fffffffffffffff0", INT64_MAX},
       {" 99999999999999999999", INT64_MAX},
       {" 0x7fffffffffffffff", INT64_MAX},
       {" 0x8000000000000000", INT64_MAX},

@@ -31,6 +31,12 @@ std::string rows(const std::string &report, std::size_t lim = klinemax) {
 
 const std::string mk = "SMART/Health Information (NVMe Log 0x02)\n";
 
+// The rows of a second reading of the report, written apart from the
+// library.
+std::string refconv(const std::string &report) {
+  return ref::table(report).substr(std::strlen(khdr));
+}
+
 TEST(convert, section) {
   const struct {
     const char *why;
@@ -152,6 +158,21 @@ TEST(convert, writeerror) {
   close(fd);
 }
 
+// More rows than the output's buffer holds may come of one read: they all go
+// out, whole and in order, in either view.
+TEST(convert, bigread) {
+  std::string report = mk;
+  for (int i = 0; i < 400; i++)
+    report += std::string(170, static_cast<char>('a' + i % 26)) + " " +
+              std::to_string(i) + ": " + std::to_string(i * 7919) + "\n";
+  ASSERT_LT(report.size(), klinemax);
+  EXPECT_EQ(rows(report), refconv(report));
+  converted c = convmem(view::ata, report);
+  ref::ata::result want = ref::ata::table(report);
+  EXPECT_EQ(c.out, want.table);
+  EXPECT_EQ(c.res.dropped, want.dropped);
+}
+
 // The rows made so far are out before the input is read again: a monitor
 // reading the table sees each row while smartctl is still working.
 TEST(convert, nowait) {
@@ -186,12 +207,6 @@ TEST(convert, nowait) {
 } // namespace
 
 namespace {
-
-// The rows of a second reading of the report, written apart from the
-// library.
-std::string refconv(const std::string &report) {
-  return ref::table(report).substr(std::strlen(khdr));
-}
 
 TEST(convert, random) {
   std::mt19937 rng(7);

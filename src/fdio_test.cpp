@@ -60,6 +60,51 @@ TEST(fdwrite, signals) {
   EXPECT_TRUE(got == want);
 }
 
+// A read that a timer's signal breaks into again and again, before and
+// while its bytes come: the signal is never taken for the end or a failure.
+TEST(fdread, signals) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  struct sigaction sa {
+  }, old{};
+  sa.sa_handler = onalarm; // no SA_RESTART: the read returns early
+  ASSERT_EQ(sigaction(SIGALRM, &sa, &old), 0);
+  std::thread writer([&] {
+    sigset_t alrm;
+    sigemptyset(&alrm);
+    sigaddset(&alrm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alrm, nullptr);
+    usleep(50000);
+    ssize_t n = write(p[1], "abc", 3);
+    static_cast<void>(n);
+    close(p[1]);
+  });
+  itimerval every{{0, 100}, {0, 100}};
+  ASSERT_EQ(setitimer(ITIMER_REAL, &every, nullptr), 0);
+  std::string got;
+  char buf[16];
+  long n;
+  while ((n = fdread(&p[0], buf, sizeof buf)) > 0)
+    got.append(buf, static_cast<std::size_t>(n));
+  int err = errno;
+  itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  writer.join();
+  close(p[0]);
+  sigaction(SIGALRM, &old, nullptr);
+  EXPECT_EQ(n, 0) << std::strerror(err);
+  EXPECT_EQ(got, "abc");
+}
+
+// A read that fails says why, with its own errno.
+TEST(fdread, errors) {
+  int fd = -1;
+  char buf[4];
+  errno = 0;
+  EXPECT_EQ(fdread(&fd, buf, sizeof buf), -1);
+  EXPECT_EQ(errno, EBADF);
+}
+
 TEST(fdwrite, errors) {
   int p[2];
   ASSERT_EQ(pipe(p), 0);

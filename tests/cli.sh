@@ -105,6 +105,8 @@ nvme1-missing|2|table|nvme1-missing.out|$nodev|1
 nvme1-missing|0|table|nvme1-missing.out|$nosec|0
 ata-sda-smartctl-7.3|0|table|nvme1-missing.out|$nosec|0
 nvme0-after-io|0|ata|nvme0-after-io.ata||0
+nvme-all-lines|0|table|nvme-all-lines.out||0
+nvme-all-lines|0|ata|nvme-all-lines.ata||0
 nvme0-after-io|64|ata|nvme0-after-io.ata||64
 nvme0-health-warning-0x04|0|ata|nvme0-health-warning-0x04.ata||16
 nvme0-health-warning-0x04|8|ata|nvme0-health-warning-0x04.ata||24
@@ -448,6 +450,26 @@ case_writeerror() {
   rc=$?
   expect_err 'tolvane: write error: Bad file descriptor\n'
   expect_rc 1
+  # So is one for the usage or the version.
+  for a in --help --version; do
+    "$timeout" 20 "$tolvane" $a >/dev/full 2>"$tmp/err"
+    rc=$?
+    expect_err 'tolvane: write error: No space left on device\n'
+    expect_rc 1
+  done
+  # A write that fails in the middle of the table ends the run at once,
+  # though smartctl has more to say and says it slowly.
+  report "${mk}A: 1\n"
+  start=$(date +%s)
+  { STANDIN_MODE=trickle "$timeout" 20 env --ignore-signal=PIPE \
+      "$tolvane" /dev/nvme0 2>"$tmp/err"
+    echo $? >"$tmp/rc"; } | head -n 1 >"$tmp/out"
+  rc=$(cat "$tmp/rc")
+  expect_out "$hdr\n"
+  expect_err 'tolvane: write error: Broken pipe\n'
+  expect_rc 1
+  [ $(($(date +%s) - start)) -le 3 ] ||
+    fail "a broken output took $(($(date +%s) - start)) s to end the run"
 }
 
 case_usage() {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # End to end with the real smartctl: boots throw-away VMs with an emulated
-# NVMe controller, runs the built tolvane in them, and holds each table
-# against the real report that smartctl printed in the same VM.
+# NVMe controller, runs the built tolvane in them, and holds what it printed
+# and returned against the real report, and exit status, that smartctl gave
+# in the same VM.
 #
 # usage: e2e.sh [-v|-n] TOLVANE REFTABLE
 #   -v  print each real report beside tolvane's table
@@ -21,9 +22,11 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   exit 2
 fi
 tolvane=$1
-# The table the tests' independent reading gives for a report.
+# What the tests' independent reading says tolvane must give for a report.
 reftable=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
+# The runs here choose their view by their arguments alone, as in the VM.
+unset TOLVANE_TABLE
 
 skip() {
   if [ "${CI:-}" = true ]; then
@@ -191,32 +194,69 @@ rc() {
   cat "$tmp/$1/$2.rc"
 }
 
-# table DIR NAME SMARTNAME: checks that tolvane run as NAME in the VM left
-# exit status 0, nothing on standard error, and exactly the table that the
-# rules give for the report that smartctl printed as SMARTNAME.
-table() {
+# same WANT GOT WHAT: GOT holds what WANT does.
+same() {
+  cmp -s "$1" "$2" && return
+  fail "$3 differs from the tests' reading (want, got):"
+  diff "$1" "$2" | sed 's/^/  /'
+}
+
+# check DIR NAME SMARTNAME ARG...: tolvane, run in the VM as NAME with the
+# ARGs right after smartctl as SMARTNAME, printed on either stream and
+# returned exactly what the tests' independent reading gives for smartctl's
+# report and exit status, and the same as tolvane here on that report.
+check() {
+  vm=$1
   d=$tmp/$1
+  name=$2
+  smart=$3
+  shift 3
+  for dev; do :; done
+  view=
+  case " $* " in *" --ata "*) view=--ata ;; esac
   before=$failed
   failed=0
-  [ "$(rc "$1" "$2")" = 0 ] || fail "$1: $2: exit status $(rc "$1" "$2"), want 0"
-  [ ! -s "$d/$2.err" ] || fail "$1: $2: standard error: $(cat "$d/$2.err")"
-  "$reftable" "$d/$3.out" >"$d/$3.want"
-  if ! cmp -s "$d/$3.want" "$d/$2.out"; then
-    fail "$1: $2 differs from the rows of $3's report (want, got):"
-    diff "$d/$3.want" "$d/$2.out" | sed 's/^/  /'
-  fi
+  "$reftable" $view "$d/$smart.out" "$(rc "$vm" "$smart")" "$dev" \
+    >"$d/$name.want" 2>"$d/$name.wanterr"
+  want=$?
+  same "$d/$name.want" "$d/$name.out" "$vm: $name: standard output"
+  same "$d/$name.wanterr" "$d/$name.err" "$vm: $name: standard error"
+  [ "$(rc "$vm" "$name")" = "$want" ] ||
+    fail "$vm: $name: exit status $(rc "$vm" "$name"), want $want"
   # The same report through the program on this side, by way of the
-  # stand-in that the command-line tests use.
-  STANDIN_REPORT=$d/$3.out PATH=$here/../tests/standin:$PATH \
-    timeout 20 "$tolvane" /dev/nvme0 >"$d/$3.replay" 2>&1
-  cmp -s "$d/$3.replay" "$d/$2.out" ||
-    fail "$1: $2 differs from tolvane here on the same report"
+  # stand-in that the command-line tests use, or on standard input.
+  if [ "$dev" = - ]; then
+    timeout 20 "$tolvane" "$@" <"$d/$smart.out"
+  else
+    STANDIN_REPORT=$d/$smart.out STANDIN_EXIT=$(rc "$vm" "$smart") \
+      PATH=$here/../tests/standin:$PATH timeout 20 "$tolvane" "$@"
+  fi >"$d/$name.here" 2>"$d/$name.hereerr"
+  st=$?
+  if ! cmp -s "$d/$name.here" "$d/$name.out" ||
+    ! cmp -s "$d/$name.hereerr" "$d/$name.err" || [ "$st" != "$(rc "$vm" "$name")" ]; then
+    fail "$vm: $name differs from tolvane here on the same report (exit status $st)"
+  fi
   if [ $verbose -eq 1 ] || [ $failed -ne 0 ]; then
     echo
-    echo "== $1: smartctl -A beside $2"
-    besides "$d/$3.out" "$d/$2.out"
+    echo "== $vm: tolvane $* ($name): exit status $(rc "$vm" "$name");" \
+      "smartctl -A ($smart): exit status $(rc "$vm" "$smart")"
+    if [ -z "$view" ] && [ "$(wc -l <"$d/$name.out")" -gt 1 ]; then
+      besides "$d/$smart.out" "$d/$name.out"
+    else
+      cat "$d/$name.out"
+    fi
+    sed 's/^/stderr: /' "$d/$name.err"
   fi
   [ $before -eq 0 ] || failed=1
+}
+
+# passed DIR NAME SMARTNAME: the ATA view, run as NAME, passed on the report
+# of SMARTNAME byte for byte, with smartctl's exit status.
+passed() {
+  if ! cmp -s "$tmp/$1/$3.out" "$tmp/$1/$2.out" ||
+    [ "$(rc "$1" "$2")" != "$(rc "$1" "$3")" ]; then
+    fail "$1: $2 is not smartctl's own report and exit status"
+  fi
 }
 
 # row DIR NAME LINE: the table NAME holds LINE exactly.
@@ -231,7 +271,7 @@ checkio() {
   for t in readio writeio smallio; do
     [ "$(rc io $t)" = 0 ] || fail "io: dd for $t failed: $(cat "$io/$t.err")"
   done
-  table io tolvane smartctl
+  check io tolvane smartctl /dev/nvme0
   row io tolvane '1 Critical_Warning 0x0 0.00 0 0 - - - 0'
   # The counters that the direct I/O drove past 1,000 carry digit groups in
   # the report and a scale in the table.
@@ -243,6 +283,7 @@ checkio() {
       fail "io: tolvane has no scaled row for $a"
   done
   grep -q '_(/1000) ' "$io/tolvane.out" || fail "io: no row is scaled by /1000"
+  check io ata smartctl --ata /dev/nvme0
 
   # The German report groups digits with dots; tolvane's table is the same
   # under that locale, set by LC_ALL or by LANG and LC_NUMERIC, as under C.
@@ -260,25 +301,29 @@ checkio() {
     fi
   done
 
-  table io tolvane-ns smartctl-ns
+  check io tolvane-ns smartctl-ns /dev/nvme0n1
 
-  # No such device: smartctl says so, and tolvane prints the header alone.
-  [ "$(rc io smartctl-missing)" != 0 ] || fail "io: smartctl found a /dev/nvme1"
+  # No such device: smartctl could not open it; tolvane prints the header
+  # alone and tells what smartctl said, and the ATA view passes it on.
+  st=$(rc io smartctl-missing)
+  [ $((st & 2)) -ne 0 ] || fail "io: smartctl -A /dev/nvme1: exit status $st, want bit 1"
+  check io tolvane-missing smartctl-missing /dev/nvme1
   printf '%s\n' "$hdr" >"$io/header"
   cmp -s "$io/header" "$io/tolvane-missing.out" ||
     fail "io: tolvane /dev/nvme1 printed more or less than the header"
-  [ "$(rc io tolvane-missing)" = 0 ] ||
-    fail "io: tolvane /dev/nvme1: exit status $(rc io tolvane-missing), want 0"
-  if [ $verbose -eq 1 ]; then
-    echo
-    echo "== io: smartctl -A /dev/nvme1, then tolvane /dev/nvme1"
-    cat "$io/smartctl-missing.out" "$io/tolvane-missing.out"
-  fi
+  check io ata-missing smartctl-missing --ata /dev/nvme1
+  passed io ata-missing smartctl-missing
 }
 
+# A controller started with its Critical Warning raised.
 checkwarn() {
-  table warn tolvane smartctl
+  check warn tolvane smartctl /dev/nvme0
+  check warn ata smartctl --ata /dev/nvme0
   row warn tolvane '1 Critical_Warning 0x0 4.00 4 0 - - - 4'
+  row warn ata ' 14 Critical_Warning        0x0003   000   000   010    Pre-fail  Always   FAILING_NOW 4'
+  st=$(rc warn smartctl)
+  [ "$(rc warn ata)" = $((st | 16)) ] ||
+    fail "warn: ata: exit status $(rc warn ata), want smartctl's $st with 16"
 }
 
 # The rows worked out here must first agree with the expected tables of the
@@ -287,6 +332,9 @@ for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
   "$reftable" "$here/../tests/data/$f.txt" >"$tmp/$f.rows"
   cmp -s "$tmp/$f.rows" "$here/../tests/data/$f.out" ||
     fail "reftable disagrees with tests/data/$f.out"
+  "$reftable" --ata "$here/../tests/data/$f.txt" >"$tmp/$f.ata"
+  cmp -s "$tmp/$f.ata" "$here/../tests/data/$f.ata" ||
+    fail "reftable --ata disagrees with tests/data/$f.ata"
 done
 
 # Both at once: each VM keeps one host core busy.

@@ -265,7 +265,8 @@ row() {
 }
 
 # The controller after direct I/O, on its controller and namespace devices,
-# under three locales, and a device that does not exist.
+# under three locales, through -d and standard input, and a device that
+# does not exist.
 checkio() {
   io=$tmp/io
   for t in readio writeio smallio; do
@@ -300,6 +301,18 @@ checkio() {
       diff "$io/tolvane.out" "$io/$t.out" | sed 's/^/  /'
     fi
   done
+
+  # The device type passed on, and smartctl's report piped in. No I/O runs
+  # between these runs and the report they are held to, and smartctl's own
+  # commands count as none: every counter is the same, and so is every byte.
+  check io tolvane-d smartctl -d nvme /dev/nvme0
+  check io tolvane-stdin smartctl -
+  check io ata-stdin smartctl --ata -
+  for t in tolvane-d tolvane-stdin; do
+    cmp -s "$io/tolvane.out" "$io/$t.out" || fail "io: $t differs from tolvane /dev/nvme0"
+  done
+  cmp -s "$io/ata.out" "$io/ata-stdin.out" ||
+    fail "io: ata-stdin differs from tolvane --ata /dev/nvme0"
 
   check io tolvane-ns smartctl-ns /dev/nvme0n1
 

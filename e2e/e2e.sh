@@ -140,9 +140,13 @@ if [ -z "$accel" ]; then
 fi
 echo "e2e: $kernel, accel $accel, each VM killed after ${vmtimeout}s"
 
-# boot NAME MODE [NVMEOPTS]: boots a VM in the background that runs the
-# checks of MODE on one NVMe controller; wait with finish NAME.
+# boot NAME MODE [ARG...]: boots a VM in the background that runs the
+# checks of MODE on one NVMe controller, with QEMU's further ARGs; wait
+# with finish NAME.
 boot() {
+  vm=$1
+  mode=$2
+  shift 2
   # On a busy host the guest is slow, not broken: it gives up on no NVMe
   # command before the VM's own limit, and skips the timer check, which
   # finds too few ticks in its short wait there and panics the kernel.
@@ -152,12 +156,40 @@ boot() {
   # I/O never waits on the host's own disk, however busy that is.
   timeout -k 5 "$vmtimeout" qemu-system-x86_64 -accel "$accel" -m 256 \
     -nodefaults -nographic -no-reboot \
-    -kernel "$kernel" -initrd "$tmp/initrd" -append "$args e2e=$2" \
+    -kernel "$kernel" -initrd "$tmp/initrd" -append "$args e2e=$mode" \
     -drive "driver=null-co,size=1G,read-zeroes=on,if=none,id=disk" \
-    -device "nvme,serial=e2e-$1,drive=disk${3:-}" \
-    -serial "file:$tmp/$1.console" -serial "file:$tmp/$1.tar" \
-    </dev/null >"$tmp/$1.qemu" 2>&1 &
-  echo $! >"$tmp/$1.pid"
+    -device "nvme,id=ctl,serial=e2e-$vm,drive=disk" "$@" \
+    -serial "file:$tmp/$vm.console" -serial "file:$tmp/$vm.tar" \
+    </dev/null >"$tmp/$vm.qemu" 2>&1 &
+  echo $! >"$tmp/$vm.pid"
+}
+
+# What the guest says on its console once it has read the healthy
+# controller.
+kready='e2e: read the healthy controller'
+
+# raise NAME: once NAME's guest has read its healthy controller, raises the
+# controller's Critical Warning through QEMU's monitor, as a drive that
+# starts to fail does; the guest waits to read it.
+raise() {
+  until grep -q "$kready" "$tmp/$1.console" 2>/dev/null; do
+    [ -e "$tmp/$1.pid" ] || return 0
+    sleep 0.2
+  done
+  at='"path": "/machine/peripheral/ctl"'
+  prop='"property": "smart_critical_warning", "value": 4'
+  # Opened for reading too, so that the open never waits on a QEMU that has
+  # gone.
+  printf '%s\n' '{"execute": "qmp_capabilities"}' \
+    "{\"execute\": \"qom-set\", \"arguments\": {$at, $prop}}" 1<>"$tmp/$1.qmp.in"
+  # Refused, it would leave the guest waiting for the warning until the
+  # VM's limit.
+  until grep -q '"error"' "$tmp/$1.qmp.out"; do
+    [ "$(grep -c '"return"' "$tmp/$1.qmp.out")" -lt 2 ] || return 0
+    [ -e "$tmp/$1.pid" ] || return 0
+    sleep 0.2
+  done
+  kill "$(cat "$tmp/$1.pid")" 2>/dev/null
 }
 
 # finish NAME: waits for the VM and unpacks what it sent into $tmp/NAME.
@@ -169,12 +201,15 @@ finish() {
   mkdir "$tmp/$1"
   if [ $st -ne 0 ]; then
     fail "VM $1: qemu exited with status $st (124: killed after ${vmtimeout}s)"
+  elif grep -qs '"error"' "$tmp/$1.qmp.out"; then
+    fail "VM $1: stopped, as QEMU's monitor refused to raise the warning"
   elif ! tar -xf "$tmp/$1.tar" -C "$tmp/$1" 2>"$tmp/$1.untar"; then
     fail "VM $1: its results did not arrive whole: $(cat "$tmp/$1.untar")"
   else
     return 0
   fi
   cat "$tmp/$1.qemu"
+  [ ! -e "$tmp/$1.qmp.out" ] || cat "$tmp/$1.qmp.out"
   tail -n 30 "$tmp/$1.console"
   return 1
 }
@@ -328,15 +363,20 @@ checkio() {
   passed io ata-missing smartctl-missing
 }
 
-# A controller started with its Critical Warning raised.
+# The controller before and after its Critical Warning was raised.
 checkwarn() {
   check warn tolvane smartctl /dev/nvme0
   check warn ata smartctl --ata /dev/nvme0
-  row warn tolvane '1 Critical_Warning 0x0 4.00 4 0 - - - 4'
-  row warn ata ' 14 Critical_Warning        0x0003   000   000   010    Pre-fail  Always   FAILING_NOW 4'
-  st=$(rc warn smartctl)
-  [ "$(rc warn ata)" = $((st | 16)) ] ||
-    fail "warn: ata: exit status $(rc warn ata), want smartctl's $st with 16"
+  row warn tolvane '1 Critical_Warning 0x0 0.00 0 0 - - - 0'
+  row warn ata ' 14 Critical_Warning        0x0003   100   100   010    Pre-fail  Always       -       0'
+
+  check warn tolvane-fail smartctl-fail /dev/nvme0
+  check warn ata-fail smartctl-fail --ata /dev/nvme0
+  row warn tolvane-fail '1 Critical_Warning 0x0 4.00 4 0 - - - 4'
+  row warn ata-fail ' 14 Critical_Warning        0x0003   000   000   010    Pre-fail  Always   FAILING_NOW 4'
+  st=$(rc warn smartctl-fail)
+  [ "$(rc warn ata-fail)" = $((st | 16)) ] ||
+    fail "warn: ata-fail: exit status $(rc warn ata-fail), want smartctl's $st with 16"
 }
 
 # The rows worked out here must first agree with the expected tables of the
@@ -350,11 +390,21 @@ for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
     fail "reftable --ata disagrees with tests/data/$f.ata"
 done
 
-# Both at once: each VM keeps one host core busy.
+# Both at once: each VM keeps one host core busy. The second gets a monitor
+# on a pipe, written by raise, whose answers QEMU writes to a file.
 boot io io
-boot warn warn ,smart_critical_warning=0x04
+mkfifo "$tmp/warn.qmp.in"
+: >"$tmp/warn.qmp.out"
+boot warn warn \
+  -chardev "pipe,id=qmp,path=$tmp/warn.qmp" -mon "chardev=qmp,mode=control"
+raise warn &
+echo $! >"$tmp/raise.pid"
 finish io && checkio
-finish warn && checkwarn
+finish warn
+st=$?
+wait "$(cat "$tmp/raise.pid")"
+rm "$tmp/raise.pid"
+[ $st -ne 0 ] || checkwarn
 
 [ $failed -eq 0 ] && echo "e2e: ok"
 exit $failed

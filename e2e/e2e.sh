@@ -102,7 +102,8 @@ put() {
 }
 
 root=$tmp/root
-mkdir -p "$root/bin" "$root/dev" "$root/proc" "$root/sys" "$root/usr/lib/locale"
+mkdir -p "$root/bin" "$root/dev" "$root/etc" "$root/proc" "$root/sys" \
+  "$root/usr/lib/locale"
 put "$(command -v busybox)" /bin/busybox
 for a in $(busybox --list | grep -vx busybox); do
   ln -s busybox "$root/bin/$a"
@@ -111,6 +112,9 @@ put "$(command -v smartctl)" /usr/sbin/smartctl
 put "$tolvane" /bin/tolvane
 cp "$here/init" "$root/init"
 chmod 755 "$root/init"
+# A user for smartctl to be refused as: devtmpfs gives the devices to root.
+printf 'root:x:0:0::/:/bin/sh\ne2e:x:1000:1000::/:/bin/sh\n' >"$root/etc/passwd"
+printf 'root:x:0:\ne2e:x:1000:\n' >"$root/etc/group"
 # Compiled where glibc looks for it, so that smartctl in the VM really
 # groups digits the German way.
 if ! localedef -i de_DE -f UTF-8 "$root/usr/lib/locale/de_DE.UTF-8" \
@@ -363,8 +367,10 @@ checkio() {
   passed io ata-missing smartctl-missing
 }
 
-# The controller before and after its Critical Warning was raised.
+# The controller before and after its Critical Warning was raised, and read
+# by a user without the rights to it.
 checkwarn() {
+  w=$tmp/warn
   check warn tolvane smartctl /dev/nvme0
   check warn ata smartctl --ata /dev/nvme0
   row warn tolvane '1 Critical_Warning 0x0 0.00 0 0 - - - 0'
@@ -377,6 +383,15 @@ checkwarn() {
   st=$(rc warn smartctl-fail)
   [ "$(rc warn ata-fail)" = $((st | 16)) ] ||
     fail "warn: ata-fail: exit status $(rc warn ata-fail), want smartctl's $st with 16"
+
+  st=$(rc warn smartctl-user)
+  if ! grep -q ' failed: Permission denied$' "$w/smartctl-user.out" ||
+    [ $((st & 2)) -eq 0 ]; then
+    fail "warn: smartctl as a user was not refused the device (exit status $st)"
+  fi
+  check warn tolvane-user smartctl-user /dev/nvme0
+  check warn ata-user smartctl-user --ata /dev/nvme0
+  passed warn ata-user smartctl-user
 }
 
 # The rows worked out here must first agree with the expected tables of the

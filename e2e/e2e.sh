@@ -1,8 +1,8 @@
 #!/bin/sh
 # End to end with the real smartctl: boots throw-away VMs with an emulated
-# NVMe controller, runs the built tolvane in them, and holds what it printed
-# and returned against the real report, and exit status, that smartctl gave
-# in the same VM.
+# NVMe controller, and an ATA disk in one, runs the built tolvane in them,
+# and holds what it printed and returned against the real report, and exit
+# status, that smartctl gave in the same VM.
 #
 # usage: e2e.sh [-v|-n] TOLVANE REFTABLE
 #   -v  print each real report beside tolvane's table
@@ -53,6 +53,18 @@ done
   skip "/boot/vmlinuz-*-cloud-amd64 (Debian package linux-image-cloud-amd64)"
 [ -r /usr/share/i18n/locales/de_DE ] ||
   skip "the de_DE locale source (Debian package locales)"
+# The cloud kernel has the PIIX IDE driver and the SCSI disk only as
+# modules: the guest loads these, in this order, to see the ATA disk.
+kmods="scsi_common scsi_mod libata ata_piix sd_mod"
+kver=${kernel#/boot/vmlinuz-}
+# modfile MODULE: the file of the kernel's MODULE, if there is one.
+modfile() {
+  find "/lib/modules/$kver/kernel" -name "$1.ko" | head -n 1
+}
+for m in $kmods; do
+  [ -n "$(modfile "$m")" ] ||
+    skip "$m.ko for $kver (Debian package linux-image-cloud-amd64)"
+done
 [ $toolsonly -eq 0 ] || exit 0
 for x in "$tolvane" "$reftable"; do
   [ -x "$x" ] || {
@@ -102,8 +114,8 @@ put() {
 }
 
 root=$tmp/root
-mkdir -p "$root/bin" "$root/dev" "$root/etc" "$root/proc" "$root/sys" \
-  "$root/usr/lib/locale"
+mkdir -p "$root/bin" "$root/dev" "$root/etc" "$root/lib/modules" "$root/proc" \
+  "$root/sys" "$root/usr/lib/locale"
 put "$(command -v busybox)" /bin/busybox
 for a in $(busybox --list | grep -vx busybox); do
   ln -s busybox "$root/bin/$a"
@@ -112,6 +124,10 @@ put "$(command -v smartctl)" /usr/sbin/smartctl
 put "$tolvane" /bin/tolvane
 cp "$here/init" "$root/init"
 chmod 755 "$root/init"
+for m in $kmods; do
+  cp "$(modfile "$m")" "$root/lib/modules/"
+done
+echo "$kmods" >"$root/lib/modules/load"
 # A user for smartctl to be refused as: devtmpfs gives the devices to root.
 printf 'root:x:0:0::/:/bin/sh\ne2e:x:1000:1000::/:/bin/sh\n' >"$root/etc/passwd"
 printf 'root:x:0:\ne2e:x:1000:\n' >"$root/etc/group"
@@ -367,8 +383,8 @@ checkio() {
   passed io ata-missing smartctl-missing
 }
 
-# The controller before and after its Critical Warning was raised, and read
-# by a user without the rights to it.
+# The controller before and after its Critical Warning was raised, read by
+# a user without the rights to it, and the ATA disk.
 checkwarn() {
   w=$tmp/warn
   check warn tolvane smartctl /dev/nvme0
@@ -392,6 +408,21 @@ checkwarn() {
   check warn tolvane-user smartctl-user /dev/nvme0
   check warn ata-user smartctl-user --ata /dev/nvme0
   passed warn ata-user smartctl-user
+
+  for m in $kmods; do
+    [ "$(rc warn "insmod-$m")" = 0 ] || {
+      fail "warn: insmod $m: $(cat "$w/insmod-$m.err"), so no ATA disk"
+      return
+    }
+  done
+  st=$(rc warn smartctl-sda)
+  if ! grep -q '^ID# ATTRIBUTE_NAME  ' "$w/smartctl-sda.out" ||
+    [ $((st & 7)) -ne 0 ]; then
+    fail "warn: smartctl read no attributes of the ATA disk (exit status $st)"
+  fi
+  check warn tolvane-sda smartctl-sda /dev/sda
+  check warn ata-sda smartctl-sda --ata /dev/sda
+  passed warn ata-sda smartctl-sda
 }
 
 # The rows worked out here must first agree with the expected tables of the
@@ -405,12 +436,15 @@ for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
     fail "reftable --ata disagrees with tests/data/$f.ata"
 done
 
-# Both at once: each VM keeps one host core busy. The second gets a monitor
+# Both at once: each VM keeps one host core busy. The second gets the ATA
+# disk on the PIIX IDE controller of QEMU's default machine, and a monitor
 # on a pipe, written by raise, whose answers QEMU writes to a file.
 boot io io
 mkfifo "$tmp/warn.qmp.in"
 : >"$tmp/warn.qmp.out"
 boot warn warn \
+  -drive "driver=null-co,size=1G,read-zeroes=on,if=none,id=ata" \
+  -device "ide-hd,drive=ata,bus=ide.0" \
   -chardev "pipe,id=qmp,path=$tmp/warn.qmp" -mon "chardev=qmp,mode=control"
 raise warn &
 echo $! >"$tmp/raise.pid"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # End to end with the real smartctl: boots throw-away VMs with an emulated
-# NVMe controller, runs the built tolvane in them, and holds each table
-# against the real report that smartctl printed in the same VM.
+# NVMe controller, and an ATA disk in one, runs the built tolvane in them,
+# and holds what it printed and returned against the real report, and exit
+# status, that smartctl gave in the same VM.
 #
 # usage: e2e.sh [-v|-n] TOLVANE REFTABLE
 #   -v  print each real report beside tolvane's table
@@ -21,9 +22,11 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   exit 2
 fi
 tolvane=$1
-# The table the tests' independent reading gives for a report.
+# What the tests' independent reading says tolvane must give for a report.
 reftable=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
+# The runs here choose their view by their arguments alone, as in the VM.
+unset TOLVANE_TABLE
 
 skip() {
   if [ "${CI:-}" = true ]; then
@@ -50,6 +53,18 @@ done
   skip "/boot/vmlinuz-*-cloud-amd64 (Debian package linux-image-cloud-amd64)"
 [ -r /usr/share/i18n/locales/de_DE ] ||
   skip "the de_DE locale source (Debian package locales)"
+# The cloud kernel has the PIIX IDE driver and the SCSI disk only as
+# modules: the guest loads these, in this order, to see the ATA disk.
+kmods="scsi_common scsi_mod libata ata_piix sd_mod"
+kver=${kernel#/boot/vmlinuz-}
+# modfile MODULE: the file of the kernel's MODULE, if there is one.
+modfile() {
+  find "/lib/modules/$kver/kernel" -name "$1.ko" | head -n 1
+}
+for m in $kmods; do
+  [ -n "$(modfile "$m")" ] ||
+    skip "$m.ko for $kver (Debian package linux-image-cloud-amd64)"
+done
 [ $toolsonly -eq 0 ] || exit 0
 for x in "$tolvane" "$reftable"; do
   [ -x "$x" ] || {
@@ -99,7 +114,8 @@ put() {
 }
 
 root=$tmp/root
-mkdir -p "$root/bin" "$root/dev" "$root/proc" "$root/sys" "$root/usr/lib/locale"
+mkdir -p "$root/bin" "$root/dev" "$root/etc" "$root/lib/modules" "$root/proc" \
+  "$root/sys" "$root/usr/lib/locale"
 put "$(command -v busybox)" /bin/busybox
 for a in $(busybox --list | grep -vx busybox); do
   ln -s busybox "$root/bin/$a"
@@ -108,6 +124,13 @@ put "$(command -v smartctl)" /usr/sbin/smartctl
 put "$tolvane" /bin/tolvane
 cp "$here/init" "$root/init"
 chmod 755 "$root/init"
+for m in $kmods; do
+  cp "$(modfile "$m")" "$root/lib/modules/"
+done
+echo "$kmods" >"$root/lib/modules/load"
+# A user for smartctl to be refused as: devtmpfs gives the devices to root.
+printf 'root:x:0:0::/:/bin/sh\ne2e:x:1000:1000::/:/bin/sh\n' >"$root/etc/passwd"
+printf 'root:x:0:\ne2e:x:1000:\n' >"$root/etc/group"
 # Compiled where glibc looks for it, so that smartctl in the VM really
 # groups digits the German way.
 if ! localedef -i de_DE -f UTF-8 "$root/usr/lib/locale/de_DE.UTF-8" \
@@ -137,9 +160,13 @@ if [ -z "$accel" ]; then
 fi
 echo "e2e: $kernel, accel $accel, each VM killed after ${vmtimeout}s"
 
-# boot NAME MODE [NVMEOPTS]: boots a VM in the background that runs the
-# checks of MODE on one NVMe controller; wait with finish NAME.
+# boot NAME MODE [ARG...]: boots a VM in the background that runs the
+# checks of MODE on one NVMe controller, with QEMU's further ARGs; wait
+# with finish NAME.
 boot() {
+  vm=$1
+  mode=$2
+  shift 2
   # On a busy host the guest is slow, not broken: it gives up on no NVMe
   # command before the VM's own limit, and skips the timer check, which
   # finds too few ticks in its short wait there and panics the kernel.
@@ -149,12 +176,40 @@ boot() {
   # I/O never waits on the host's own disk, however busy that is.
   timeout -k 5 "$vmtimeout" qemu-system-x86_64 -accel "$accel" -m 256 \
     -nodefaults -nographic -no-reboot \
-    -kernel "$kernel" -initrd "$tmp/initrd" -append "$args e2e=$2" \
+    -kernel "$kernel" -initrd "$tmp/initrd" -append "$args e2e=$mode" \
     -drive "driver=null-co,size=1G,read-zeroes=on,if=none,id=disk" \
-    -device "nvme,serial=e2e-$1,drive=disk${3:-}" \
-    -serial "file:$tmp/$1.console" -serial "file:$tmp/$1.tar" \
-    </dev/null >"$tmp/$1.qemu" 2>&1 &
-  echo $! >"$tmp/$1.pid"
+    -device "nvme,id=ctl,serial=e2e-$vm,drive=disk" "$@" \
+    -serial "file:$tmp/$vm.console" -serial "file:$tmp/$vm.tar" \
+    </dev/null >"$tmp/$vm.qemu" 2>&1 &
+  echo $! >"$tmp/$vm.pid"
+}
+
+# What the guest says on its console once it has read the healthy
+# controller.
+kready='e2e: read the healthy controller'
+
+# raise NAME: once NAME's guest has read its healthy controller, raises the
+# controller's Critical Warning through QEMU's monitor, as a drive that
+# starts to fail does; the guest waits to read it.
+raise() {
+  until grep -q "$kready" "$tmp/$1.console" 2>/dev/null; do
+    [ -e "$tmp/$1.pid" ] || return 0
+    sleep 0.2
+  done
+  at='"path": "/machine/peripheral/ctl"'
+  prop='"property": "smart_critical_warning", "value": 4'
+  # Opened for reading too, so that the open never waits on a QEMU that has
+  # gone.
+  printf '%s\n' '{"execute": "qmp_capabilities"}' \
+    "{\"execute\": \"qom-set\", \"arguments\": {$at, $prop}}" 1<>"$tmp/$1.qmp.in"
+  # Refused, it would leave the guest waiting for the warning until the
+  # VM's limit.
+  until grep -q '"error"' "$tmp/$1.qmp.out"; do
+    [ "$(grep -c '"return"' "$tmp/$1.qmp.out")" -lt 2 ] || return 0
+    [ -e "$tmp/$1.pid" ] || return 0
+    sleep 0.2
+  done
+  kill "$(cat "$tmp/$1.pid")" 2>/dev/null
 }
 
 # finish NAME: waits for the VM and unpacks what it sent into $tmp/NAME.
@@ -166,12 +221,15 @@ finish() {
   mkdir "$tmp/$1"
   if [ $st -ne 0 ]; then
     fail "VM $1: qemu exited with status $st (124: killed after ${vmtimeout}s)"
+  elif grep -qs '"error"' "$tmp/$1.qmp.out"; then
+    fail "VM $1: stopped, as QEMU's monitor refused to raise the warning"
   elif ! tar -xf "$tmp/$1.tar" -C "$tmp/$1" 2>"$tmp/$1.untar"; then
     fail "VM $1: its results did not arrive whole: $(cat "$tmp/$1.untar")"
   else
     return 0
   fi
   cat "$tmp/$1.qemu"
+  [ ! -e "$tmp/$1.qmp.out" ] || cat "$tmp/$1.qmp.out"
   tail -n 30 "$tmp/$1.console"
   return 1
 }
@@ -191,32 +249,69 @@ rc() {
   cat "$tmp/$1/$2.rc"
 }
 
-# table DIR NAME SMARTNAME: checks that tolvane run as NAME in the VM left
-# exit status 0, nothing on standard error, and exactly the table that the
-# rules give for the report that smartctl printed as SMARTNAME.
-table() {
+# same WANT GOT WHAT: GOT holds what WANT does.
+same() {
+  cmp -s "$1" "$2" && return
+  fail "$3 differs from the tests' reading (want, got):"
+  diff "$1" "$2" | sed 's/^/  /'
+}
+
+# check DIR NAME SMARTNAME ARG...: tolvane, run in the VM as NAME with the
+# ARGs right after smartctl as SMARTNAME, printed on either stream and
+# returned exactly what the tests' independent reading gives for smartctl's
+# report and exit status, and the same as tolvane here on that report.
+check() {
+  vm=$1
   d=$tmp/$1
+  name=$2
+  smart=$3
+  shift 3
+  for dev; do :; done
+  view=
+  case " $* " in *" --ata "*) view=--ata ;; esac
   before=$failed
   failed=0
-  [ "$(rc "$1" "$2")" = 0 ] || fail "$1: $2: exit status $(rc "$1" "$2"), want 0"
-  [ ! -s "$d/$2.err" ] || fail "$1: $2: standard error: $(cat "$d/$2.err")"
-  "$reftable" "$d/$3.out" >"$d/$3.want"
-  if ! cmp -s "$d/$3.want" "$d/$2.out"; then
-    fail "$1: $2 differs from the rows of $3's report (want, got):"
-    diff "$d/$3.want" "$d/$2.out" | sed 's/^/  /'
-  fi
+  "$reftable" $view "$d/$smart.out" "$(rc "$vm" "$smart")" "$dev" \
+    >"$d/$name.want" 2>"$d/$name.wanterr"
+  want=$?
+  same "$d/$name.want" "$d/$name.out" "$vm: $name: standard output"
+  same "$d/$name.wanterr" "$d/$name.err" "$vm: $name: standard error"
+  [ "$(rc "$vm" "$name")" = "$want" ] ||
+    fail "$vm: $name: exit status $(rc "$vm" "$name"), want $want"
   # The same report through the program on this side, by way of the
-  # stand-in that the command-line tests use.
-  STANDIN_REPORT=$d/$3.out PATH=$here/../tests/standin:$PATH \
-    timeout 20 "$tolvane" /dev/nvme0 >"$d/$3.replay" 2>&1
-  cmp -s "$d/$3.replay" "$d/$2.out" ||
-    fail "$1: $2 differs from tolvane here on the same report"
+  # stand-in that the command-line tests use, or on standard input.
+  if [ "$dev" = - ]; then
+    timeout 20 "$tolvane" "$@" <"$d/$smart.out"
+  else
+    STANDIN_REPORT=$d/$smart.out STANDIN_EXIT=$(rc "$vm" "$smart") \
+      PATH=$here/../tests/standin:$PATH timeout 20 "$tolvane" "$@"
+  fi >"$d/$name.here" 2>"$d/$name.hereerr"
+  st=$?
+  if ! cmp -s "$d/$name.here" "$d/$name.out" ||
+    ! cmp -s "$d/$name.hereerr" "$d/$name.err" || [ "$st" != "$(rc "$vm" "$name")" ]; then
+    fail "$vm: $name differs from tolvane here on the same report (exit status $st)"
+  fi
   if [ $verbose -eq 1 ] || [ $failed -ne 0 ]; then
     echo
-    echo "== $1: smartctl -A beside $2"
-    besides "$d/$3.out" "$d/$2.out"
+    echo "== $vm: tolvane $* ($name): exit status $(rc "$vm" "$name");" \
+      "smartctl -A ($smart): exit status $(rc "$vm" "$smart")"
+    if [ -z "$view" ] && [ "$(wc -l <"$d/$name.out")" -gt 1 ]; then
+      besides "$d/$smart.out" "$d/$name.out"
+    else
+      cat "$d/$name.out"
+    fi
+    sed 's/^/stderr: /' "$d/$name.err"
   fi
   [ $before -eq 0 ] || failed=1
+}
+
+# passed DIR NAME SMARTNAME: the ATA view, run as NAME, passed on the report
+# of SMARTNAME byte for byte, with smartctl's exit status.
+passed() {
+  if ! cmp -s "$tmp/$1/$3.out" "$tmp/$1/$2.out" ||
+    [ "$(rc "$1" "$2")" != "$(rc "$1" "$3")" ]; then
+    fail "$1: $2 is not smartctl's own report and exit status"
+  fi
 }
 
 # row DIR NAME LINE: the table NAME holds LINE exactly.
@@ -225,13 +320,14 @@ row() {
 }
 
 # The controller after direct I/O, on its controller and namespace devices,
-# under three locales, and a device that does not exist.
+# under three locales, through -d and standard input, and a device that
+# does not exist.
 checkio() {
   io=$tmp/io
   for t in readio writeio smallio; do
     [ "$(rc io $t)" = 0 ] || fail "io: dd for $t failed: $(cat "$io/$t.err")"
   done
-  table io tolvane smartctl
+  check io tolvane smartctl /dev/nvme0
   row io tolvane '1 Critical_Warning 0x0 0.00 0 0 - - - 0'
   # The counters that the direct I/O drove past 1,000 carry digit groups in
   # the report and a scale in the table.
@@ -243,6 +339,7 @@ checkio() {
       fail "io: tolvane has no scaled row for $a"
   done
   grep -q '_(/1000) ' "$io/tolvane.out" || fail "io: no row is scaled by /1000"
+  check io ata smartctl --ata /dev/nvme0
 
   # The German report groups digits with dots; tolvane's table is the same
   # under that locale, set by LC_ALL or by LANG and LC_NUMERIC, as under C.
@@ -260,25 +357,72 @@ checkio() {
     fi
   done
 
-  table io tolvane-ns smartctl-ns
+  # The device type passed on, and smartctl's report piped in. No I/O runs
+  # between these runs and the report they are held to, and smartctl's own
+  # commands count as none: every counter is the same, and so is every byte.
+  check io tolvane-d smartctl -d nvme /dev/nvme0
+  check io tolvane-stdin smartctl -
+  check io ata-stdin smartctl --ata -
+  for t in tolvane-d tolvane-stdin; do
+    cmp -s "$io/tolvane.out" "$io/$t.out" || fail "io: $t differs from tolvane /dev/nvme0"
+  done
+  cmp -s "$io/ata.out" "$io/ata-stdin.out" ||
+    fail "io: ata-stdin differs from tolvane --ata /dev/nvme0"
 
-  # No such device: smartctl says so, and tolvane prints the header alone.
-  [ "$(rc io smartctl-missing)" != 0 ] || fail "io: smartctl found a /dev/nvme1"
+  check io tolvane-ns smartctl-ns /dev/nvme0n1
+
+  # No such device: smartctl could not open it; tolvane prints the header
+  # alone and tells what smartctl said, and the ATA view passes it on.
+  st=$(rc io smartctl-missing)
+  [ $((st & 2)) -ne 0 ] || fail "io: smartctl -A /dev/nvme1: exit status $st, want bit 1"
+  check io tolvane-missing smartctl-missing /dev/nvme1
   printf '%s\n' "$hdr" >"$io/header"
   cmp -s "$io/header" "$io/tolvane-missing.out" ||
     fail "io: tolvane /dev/nvme1 printed more or less than the header"
-  [ "$(rc io tolvane-missing)" = 0 ] ||
-    fail "io: tolvane /dev/nvme1: exit status $(rc io tolvane-missing), want 0"
-  if [ $verbose -eq 1 ]; then
-    echo
-    echo "== io: smartctl -A /dev/nvme1, then tolvane /dev/nvme1"
-    cat "$io/smartctl-missing.out" "$io/tolvane-missing.out"
-  fi
+  check io ata-missing smartctl-missing --ata /dev/nvme1
+  passed io ata-missing smartctl-missing
 }
 
+# The controller before and after its Critical Warning was raised, read by
+# a user without the rights to it, and the ATA disk.
 checkwarn() {
-  table warn tolvane smartctl
-  row warn tolvane '1 Critical_Warning 0x0 4.00 4 0 - - - 4'
+  w=$tmp/warn
+  check warn tolvane smartctl /dev/nvme0
+  check warn ata smartctl --ata /dev/nvme0
+  row warn tolvane '1 Critical_Warning 0x0 0.00 0 0 - - - 0'
+  row warn ata ' 14 Critical_Warning        0x0003   100   100   010    Pre-fail  Always       -       0'
+
+  check warn tolvane-fail smartctl-fail /dev/nvme0
+  check warn ata-fail smartctl-fail --ata /dev/nvme0
+  row warn tolvane-fail '1 Critical_Warning 0x0 4.00 4 0 - - - 4'
+  row warn ata-fail ' 14 Critical_Warning        0x0003   000   000   010    Pre-fail  Always   FAILING_NOW 4'
+  st=$(rc warn smartctl-fail)
+  [ "$(rc warn ata-fail)" = $((st | 16)) ] ||
+    fail "warn: ata-fail: exit status $(rc warn ata-fail), want smartctl's $st with 16"
+
+  st=$(rc warn smartctl-user)
+  if ! grep -q ' failed: Permission denied$' "$w/smartctl-user.out" ||
+    [ $((st & 2)) -eq 0 ]; then
+    fail "warn: smartctl as a user was not refused the device (exit status $st)"
+  fi
+  check warn tolvane-user smartctl-user /dev/nvme0
+  check warn ata-user smartctl-user --ata /dev/nvme0
+  passed warn ata-user smartctl-user
+
+  for m in $kmods; do
+    [ "$(rc warn "insmod-$m")" = 0 ] || {
+      fail "warn: insmod $m: $(cat "$w/insmod-$m.err"), so no ATA disk"
+      return
+    }
+  done
+  st=$(rc warn smartctl-sda)
+  if ! grep -q '^ID# ATTRIBUTE_NAME  ' "$w/smartctl-sda.out" ||
+    [ $((st & 7)) -ne 0 ]; then
+    fail "warn: smartctl read no attributes of the ATA disk (exit status $st)"
+  fi
+  check warn tolvane-sda smartctl-sda /dev/sda
+  check warn ata-sda smartctl-sda --ata /dev/sda
+  passed warn ata-sda smartctl-sda
 }
 
 # The rows worked out here must first agree with the expected tables of the
@@ -287,13 +431,29 @@ for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
   "$reftable" "$here/../tests/data/$f.txt" >"$tmp/$f.rows"
   cmp -s "$tmp/$f.rows" "$here/../tests/data/$f.out" ||
     fail "reftable disagrees with tests/data/$f.out"
+  "$reftable" --ata "$here/../tests/data/$f.txt" >"$tmp/$f.ata"
+  cmp -s "$tmp/$f.ata" "$here/../tests/data/$f.ata" ||
+    fail "reftable --ata disagrees with tests/data/$f.ata"
 done
 
-# Both at once: each VM keeps one host core busy.
+# Both at once: each VM keeps one host core busy. The second gets the ATA
+# disk on the PIIX IDE controller of QEMU's default machine, and a monitor
+# on a pipe, written by raise, whose answers QEMU writes to a file.
 boot io io
-boot warn warn ,smart_critical_warning=0x04
+mkfifo "$tmp/warn.qmp.in"
+: >"$tmp/warn.qmp.out"
+boot warn warn \
+  -drive "driver=null-co,size=1G,read-zeroes=on,if=none,id=ata" \
+  -device "ide-hd,drive=ata,bus=ide.0" \
+  -chardev "pipe,id=qmp,path=$tmp/warn.qmp" -mon "chardev=qmp,mode=control"
+raise warn &
+echo $! >"$tmp/raise.pid"
 finish io && checkio
-finish warn && checkwarn
+finish warn
+st=$?
+wait "$(cat "$tmp/raise.pid")"
+rm "$tmp/raise.pid"
+[ $st -ne 0 ] || checkwarn
 
 [ $failed -eq 0 ] && echo "e2e: ok"
 exit $failed

@@ -1,30 +1,133 @@
-// Prints the table that the independent reading in ref.h gives for the
-// report in FILE: what tolvane must print for it.
+// Prints what the independent reading in ref.h says tolvane must print for
+// the report in FILE: the default table, or the ATA view with --ata. Given
+// smartctl's exit STATUS and tolvane's DEVICE argument, it also writes what
+// tolvane must write on standard error, and exits with the status tolvane
+// must exit with; its own failures say so on standard error, where tolvane
+// has nothing like them.
 //
-// usage: reftable FILE
+// usage: reftable [--ata] FILE [STATUS DEVICE]
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ref.h"
 
+namespace {
+
+// Whether a line of the report starts a health section, wherever it is.
+bool hassection(std::string_view report) {
+  const std::vector<std::string_view> ls = ref::lines(report);
+  return std::any_of(ls.begin(), ls.end(), [](std::string_view l) {
+    return ref::text(l).starts_with("SMART/Health Information");
+  });
+}
+
+// What the default view says of a report that smartctl could not make: the
+// lines after its banner, at most 10 and 4096 bytes of them.
+std::string failmsg(std::string_view report, int status) {
+  const std::vector<std::string_view> ls = ref::lines(report);
+  auto empty = [](std::string_view l) { return ref::text(l).empty(); };
+  // Without an empty line there is no banner to leave out.
+  auto from = std::find_if(ls.begin(), ls.end(), empty);
+  if (from == ls.end())
+    from = ls.begin();
+  std::string out;
+  std::size_t n = 0, len = 0;
+  for (auto l = from; l != ls.end() && n < 10 && len < 4096; ++l) {
+    std::string_view t = ref::text(*l);
+    if (t.empty())
+      continue;
+    t = t.substr(0, 4096 - len - 1);
+    // A line cut to nothing would be an empty one.
+    if (t.empty())
+      break;
+    out += "tolvane: smartctl: " + std::string(t) + "\n";
+    len += t.size() + 1;
+    n++;
+  }
+  if (n == 0)
+    out = "tolvane: smartctl: exit status " + std::to_string(status) + "\n";
+  return out;
+}
+
+struct want {
+  std::string out, err;
+  int status;
+};
+
+// The default view: the table; and for a report without a section, why,
+// with status 1 where smartctl's status says it could not read the device.
+want deftable(std::string_view report, int st, const std::string &dev) {
+  want w{ref::table(report), "", 0};
+  if (hassection(report))
+    return w;
+  if ((st & 7) != 0) {
+    w.err = failmsg(report, st);
+    w.status = 1;
+  } else {
+    w.err =
+        "tolvane: " + dev + ": no NVMe health section in smartctl's report\n";
+  }
+  return w;
+}
+
+// The ATA view: smartctl's status, with 16 for a failing Pre-fail row.
+want atatable(std::string_view report, int st) {
+  ref::ata::result r = ref::ata::table(report);
+  want w{r.table, "", st | (r.failing ? 16 : 0)};
+  if (r.dropped != 0)
+    w.err = "tolvane: the ATA table has no ID left for " +
+            std::to_string(r.dropped) + " more lines\n";
+  return w;
+}
+
+bool put(const std::string &s, std::FILE *f) {
+  return std::fwrite(s.data(), 1, s.size(), f) == s.size() &&
+         std::fflush(f) == 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::fputs("usage: reftable FILE\n", stderr);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool ata = !args.empty() && args[0] == "--ata";
+  if (ata)
+    args.erase(args.begin());
+  int st = 0;
+  if (args.size() == 3) {
+    const std::string &s = args[1];
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), st);
+    if (ec != std::errc() || end != s.data() + s.size() || st < 0)
+      args.clear();
+  }
+  if (args.size() != 1 && args.size() != 3) {
+    std::fputs("usage: reftable [--ata] FILE [STATUS DEVICE]\n", stderr);
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
+  std::ifstream in(args[0], std::ios::binary);
   std::string report((std::istreambuf_iterator<char>(in)),
                      std::istreambuf_iterator<char>());
   if (in.bad() || !in.is_open()) {
-    std::perror((std::string("reftable: ") + argv[1]).c_str());
+    std::perror(("reftable: " + args[0]).c_str());
     return 1;
   }
-  std::string t = ref::table(report);
-  return std::fwrite(t.data(), 1, t.size(), stdout) == t.size() &&
-                 std::fflush(stdout) == 0
-             ? 0
-             : 1;
+  bool told = args.size() == 3;
+  std::string dev = told ? args[2] : "";
+  // A report on standard input comes with no status of smartctl's.
+  if (dev == "-") {
+    dev = "standard input";
+    st = 0;
+  }
+  want w = ata ? atatable(report, st) : deftable(report, st, dev);
+  if (!put(w.out, stdout))
+    return 1;
+  if (!told)
+    return 0;
+  return put(w.err, stderr) ? w.status : 1;
 }

@@ -82,14 +82,20 @@ constexpr bool isknownid(int id) {
 }
 
 constexpr bool knownunique() {
-  for (std::size_t i = 0; i < std::size(knvmelines); i++)
-    for (std::size_t j = i + 1; j < std::size(knvmelines); j++)
-      if (knvmelines[i].id == knvmelines[j].id ||
-          knvmelines[i].text == knvmelines[j].text)
+  for (std::size_t i = 0; i < std::size(knvmelines); i++) {
+    const known &a = knvmelines[i];
+    if (a.name.empty() || a.name.size() > kwidthname)
+      return false;
+    for (std::size_t j = i + 1; j < std::size(knvmelines); j++) {
+      const known &b = knvmelines[j];
+      if (a.id == b.id || a.text == b.text || a.name == b.name)
         return false;
+    }
+  }
   return true;
 }
-static_assert(knownunique(), "two known lines share an ID or a name");
+static_assert(knownunique(), "two known lines share an ID, a line or a name, "
+                             "or a name does not fit");
 
 constexpr std::size_t countfree() {
   std::size_t n = 0;
@@ -256,7 +262,7 @@ struct row {
   std::int64_t raw;
 };
 
-// The widths of smartctl's columns, and of the blanks between them.
+// The widths of smartctl's columns.
 constexpr std::size_t kidwidth = 3, ktypewidth = 10, kupdwidth = 9,
                       kfailwidth = 12, kvalwidth = 3;
 

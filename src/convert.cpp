@@ -16,10 +16,8 @@ constexpr std::string_view kmarker = "SMART/Health Information";
 // What smartctl prints for an ATA disk between its banner and its table.
 constexpr std::string_view katalead =
     "=== START OF READ SMART DATA SECTION ===\n"
-    "SMART Attributes Data Structure "
-    "revision number: 1\n"
-    "Vendor Specific SMART Attributes with "
-    "Thresholds:\n";
+    "SMART Attributes Data Structure revision number: 1\n"
+    "Vendor Specific SMART Attributes with Thresholds:\n";
 
 // Rows gather here and go out in large writes: one system call per row
 // would cost more than making the row.

@@ -396,9 +396,16 @@ checkwarn() {
   check warn ata-fail smartctl-fail --ata /dev/nvme0
   row warn tolvane-fail '1 Critical_Warning 0x0 4.00 4 0 - - - 4'
   row warn ata-fail ' 14 Critical_Warning        0x0003   000   000   010    Pre-fail  Always   FAILING_NOW 4'
+  # smartctl -A alone adds no bit for a failing attribute, and nor does the
+  # ATA view; with the health check, -H, both views of it on standard input
+  # add bit 4 in the ATA view.
   st=$(rc warn smartctl-fail)
-  [ "$(rc warn ata-fail)" = $((st | 16)) ] ||
-    fail "warn: ata-fail: exit status $(rc warn ata-fail), want smartctl's $st with 16"
+  [ "$(rc warn ata-fail)" = "$st" ] ||
+    fail "warn: ata-fail: exit status $(rc warn ata-fail), want smartctl's $st"
+  check warn ata-health smartctl-health --ata -
+  row warn ata-health ' 14 Critical_Warning        0x0003   000   000   010    Pre-fail  Always   FAILING_NOW 4'
+  [ "$(rc warn ata-health)" = 16 ] ||
+    fail "warn: ata-health: exit status $(rc warn ata-health), want 16"
 
   st=$(rc warn smartctl-user)
   if ! grep -q ' failed: Permission denied$' "$w/smartctl-user.out" ||

@@ -196,6 +196,25 @@ TEST(ata, failing) {
     EXPECT_EQ(atatable(c.report).res.failing, c.failing) << c.report;
 }
 
+// Whether smartctl made its health check, which alone lets a failing row
+// count in its exit status, is in the report.
+TEST(ata, checked) {
+  const std::string health =
+      "SMART overall-health self-assessment test result: FAILED!\n";
+  const struct {
+    std::string report;
+    bool checked;
+  } cases[] = {
+      {"smartctl\n\n" + health + "\n" + mk + "Critical Warning: 0x04\n", true},
+      {health + mk, true},
+      {"smartctl\n\n" + mk + "Critical Warning: 0x04\n", false},
+      {mk + health, false},
+      {" " + health + mk, false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(atatable(c.report).res.checked, c.checked) << c.report;
+}
+
 // What stands around the table: smartctl's banner, its lines before the
 // table, and an empty line after it; a report without a section as it is.
 TEST(ata, around) {
@@ -326,6 +345,7 @@ TEST(ata, random) {
     ASSERT_EQ(got.out, want.table) << "report:\n" << report;
     ASSERT_EQ(got.res.section, want.section);
     ASSERT_EQ(got.res.failing, want.failing);
+    ASSERT_EQ(got.res.checked, want.section && want.checked);
     ASSERT_EQ(got.res.dropped, want.dropped);
   }
 }

@@ -13,6 +13,11 @@ namespace {
 // The line that opens the health section starts with this.
 constexpr std::string_view kmarker = "SMART/Health Information";
 
+// smartctl's health check, which it makes only when asked with -H, prints
+// its result before the section.
+constexpr std::string_view kchecked =
+    "SMART overall-health self-assessment test result:";
+
 // What smartctl prints for an ATA disk between its banner and its table.
 constexpr std::string_view katalead =
     "=== START OF READ SMART DATA SECTION ===\n"
@@ -109,8 +114,10 @@ cvend convlines(lnrd *in, const state &s) {
       continue;
     }
     if (!insec) {
+      std::string_view l(line, ulen);
+      s.r->checked = s.r->checked || l.starts_with(kchecked);
       if (s.v == view::table)
-        keepmsg(s.r, &pastbanner, {line, ulen});
+        keepmsg(s.r, &pastbanner, l);
       continue;
     }
     if (ulen == 0)

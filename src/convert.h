@@ -30,6 +30,7 @@ struct cvresult {
   cvend end;
   int err;              // errno of the read or write that failed, or 0
   bool section;         // the report has a health section
+  bool checked;         // it holds smartctl's health check, made with -H
   bool failing;         // in the ATA view, a Pre-fail row is FAILING_NOW
   std::int64_t dropped; // lines the ATA view had no ID left for
   // In the default view, for a report without a section: the report's

@@ -32,8 +32,9 @@ struct opts {
 constexpr int knotfound = 127;
 constexpr int knoexec = 126;
 
-// smartctl's exit status bits: the device could not be opened or read, and
-// a Pre-fail attribute is at or below its threshold.
+// smartctl's exit status bits: the device could not be opened or read, and,
+// found by its health check, a Pre-fail attribute at or below its
+// threshold.
 constexpr int kunreadable = 0x07;
 constexpr int kprefail = 0x10;
 
@@ -74,8 +75,10 @@ int unreadable(const cvresult &r, int code) {
 }
 
 // The exit status of a conversion that reached its end, st being smartctl's
-// wait status. The ATA view's is smartctl's own, as for an ATA disk; the
-// default table's tells only whether the drive could be read.
+// wait status. The ATA view's is smartctl's own, as for an ATA disk: only
+// where smartctl made its health check does a failing Pre-fail row add its
+// bit, as smartctl -A alone adds none for an ATA disk's. The default
+// table's tells only whether the drive could be read.
 int status(const char *dev, view v, const cvresult &r, int st) {
   if (r.dropped != 0)
     std::fprintf(stderr,
@@ -88,7 +91,7 @@ int status(const char *dev, view v, const cvresult &r, int st) {
   }
   int code = WIFEXITED(st) ? WEXITSTATUS(st) : 0;
   if (v == view::ata)
-    return r.failing ? code | kprefail : code;
+    return r.checked && r.failing ? code | kprefail : code;
   if (r.section)
     return 0;
   if ((code & kunreadable) != 0)

@@ -792,7 +792,15 @@ case_ata() {
   grep -q '^232 Available_Reservd_Space 0x0003   003   003   010    Pre-fail  Always   FAILING_NOW 3$' \
     "$tmp/out" || fail "no failing row 232"
   expect_err 'tolvane: the ATA table has no ID left for 30 more lines\n'
-  expect_rc 16
+  # smartctl -A alone, as tolvane runs it, adds no bit for an ATA disk's
+  # failing attribute; it does where it made its health check, with -H.
+  expect_rc 0
+  sed 's/^$/\nSMART overall-health self-assessment test result: FAILED!\n/' \
+    "$tmp/report" >"$tmp/checked"
+  STANDIN_REPORT=$tmp/checked STANDIN_EXIT=8 run --ata /dev/nvme0
+  expect_rc 24
+  STANDIN_REPORT=$tmp/checked STANDIN_EXIT=8 run /dev/nvme0
+  expect_rc 0
   # One line left out is told too.
   { printf "$mk"
     i=0

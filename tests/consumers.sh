@@ -190,9 +190,9 @@ case_smart() {
 
 # A failing drive raises munin's alarms as an ATA disk would: its Pre-fail
 # field drops below the critical limit that smart_ sets from THRESH, and the
-# exit status field, whose warning limit is 1, carries smartctl's bits with
-# bit 4 for the failing attribute. A drive that cannot be read is seen as
-# such, as smartctl's own failure.
+# exit status field, whose warning limit is 1, carries smartctl's bits, with
+# bit 4 for the failing attribute where smartctl made its health check. A
+# drive that cannot be read is seen as such, as smartctl's own failure.
 case_smartfail() {
   needsmart
   settings 'smart_nvme*' >"$tmp/env"
@@ -216,7 +216,7 @@ case_smartfail() {
   done <<EOT
 healthy|$ex/nvme0.txt|0|Critical_Warning.value 100\nAvailable_Reservd_Space.value 100\nsmartctl_exit_status.value 0\n|Critical_Warning.critical 010:\nAvailable_Reservd_Space.critical 010:\nsmartctl_exit_status.warning 1\n
 critical warning|$data/nvme0-health-warning-0x04.txt|8|Critical_Warning.value 000\nsmartctl_exit_status.value 24\n|Critical_Warning.critical 010:\nsmartctl_exit_status.warning 1\n
-spare below its threshold|$tmp/spare.txt|0|Available_Reservd_Space.value 003\nsmartctl_exit_status.value 16\n|Available_Reservd_Space.critical 010:\n
+spare below its threshold|$tmp/spare.txt|0|Available_Reservd_Space.value 003\nsmartctl_exit_status.value 0\n|Available_Reservd_Space.critical 010:\n
 EOT
 
   # smartctl's failure is smart_'s: it says so, and no field reads as 0.

@@ -342,9 +342,13 @@ inline std::string othername(const std::string &text, int id,
   };
   std::string base = n;
   for (int k = 1; has(n); k++) {
-    std::string suffix = "_" + std::to_string(id);
-    if (k > 1)
-      suffix += "_" + std::to_string(k);
+    // Appended piece by piece: g++ 12 warns, wrongly, of "_" + a string.
+    std::string suffix = "_";
+    suffix += std::to_string(id);
+    if (k > 1) {
+      suffix += '_';
+      suffix += std::to_string(k);
+    }
     n = cut(base, 23 - suffix.size()) + suffix;
   }
   names->push_back(n);
@@ -354,6 +358,7 @@ inline std::string othername(const std::string &text, int id,
 struct result {
   std::string table;    // everything printed
   bool section;         // the report has a health section
+  bool checked;         // a line before it holds smartctl's health check
   bool failing;         // a Pre-fail row is FAILING_NOW
   std::int64_t dropped; // lines without an ID left
 };
@@ -438,7 +443,7 @@ inline void rows(std::string_view report, result *r) {
 // it; the banner is the lines before the first empty line, where one comes
 // before the marker.
 inline result table(std::string_view report) {
-  result r{"", false, false, 0};
+  result r{"", false, false, false, 0};
   std::size_t at = 0, banner = std::string_view::npos;
   for (std::string_view raw : lines(report)) {
     if (text(raw).starts_with("SMART/Health Information")) {
@@ -447,6 +452,9 @@ inline result table(std::string_view report) {
     }
     if (banner == std::string_view::npos && text(raw).empty())
       banner = at;
+    r.checked =
+        r.checked || text(raw).starts_with(
+                         "SMART overall-health self-assessment test result:");
     at += raw.size() + 1;
   }
   if (!r.section) {

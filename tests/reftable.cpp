@@ -77,10 +77,11 @@ want deftable(std::string_view report, int st, const std::string &dev) {
   return w;
 }
 
-// The ATA view: smartctl's status, with 16 for a failing Pre-fail row.
+// The ATA view: smartctl's status, with 16 for a failing Pre-fail row
+// where smartctl made its health check.
 want atatable(std::string_view report, int st) {
   ref::ata::result r = ref::ata::table(report);
-  want w{r.table, "", st | (r.failing ? 16 : 0)};
+  want w{r.table, "", st | (r.checked && r.failing ? 16 : 0)};
   if (r.dropped != 0)
     w.err = "tolvane: the ATA table has no ID left for " +
             std::to_string(r.dropped) + " more lines\n";

@@ -74,11 +74,8 @@ constexpr int kunnamedids[][2] = {{14, 174},  {185, 186}, {210, 219},
                                   {251, 253}};
 
 constexpr bool isknownid(int id) {
-  // cppcheck-suppress useStlAlgorithm
-  for (const known &k : knvmelines)
-    if (k.id == id)
-      return true;
-  return false;
+  return std::any_of(std::begin(knvmelines), std::end(knvmelines),
+                     [id](const known &k) { return k.id == id; });
 }
 
 constexpr bool knownunique() {
@@ -99,6 +96,7 @@ static_assert(knownunique(), "two known lines share an ID, a line or a name, "
 
 constexpr std::size_t countfree() {
   std::size_t n = 0;
+  // cppcheck-suppress constVariable
   for (const auto &r : kunnamedids)
     for (int id = r[0]; id <= r[1]; id++)
       n += isknownid(id) ? 0 : 1;
@@ -114,6 +112,7 @@ struct freeids {
 constexpr freeids mkfree() {
   freeids f{};
   std::size_t n = 0;
+  // cppcheck-suppress constVariable
   for (const auto &r : kunnamedids)
     for (int id = r[0]; id <= r[1]; id++)
       if (!isknownid(id))
@@ -155,13 +154,19 @@ const std::string_view *shortof(const char *w, std::size_t n) {
 
 // The length of the name of n bytes at s cut to at most max bytes, where a
 // character of UTF-8 begins: a cut through one would leave a byte that is
-// no character at all.
+// no character at all. Bytes that are not UTF-8 are cut where they fall.
 std::size_t cutname(const char *s, std::size_t n, std::size_t max) {
   if (n <= max)
     return n;
-  while (max > 0 && (static_cast<unsigned char>(s[max]) & 0xc0) == 0x80)
-    max--;
-  return max;
+  auto cont = [s](std::size_t i) {
+    return (static_cast<unsigned char>(s[i]) & 0xc0) == 0x80;
+  };
+  // A character takes four bytes at most: its first, and three more.
+  std::size_t k = max;
+  while (k > 0 && max - k < 3 && cont(k))
+    k--;
+  bool lead = (static_cast<unsigned char>(s[k]) & 0xc0) == 0xc0;
+  return k < max && lead ? k : max;
 }
 
 // Fits the name of n bytes at s into kwidthname bytes as smartctl's names
@@ -195,9 +200,9 @@ std::size_t fitname(char *s, std::size_t n) {
 
 // Whether a row of t, or a known line's, has the name.
 bool taken(const atatable *t, std::string_view name) {
-  for (const known &k : knvmelines)
-    if (k.name == name)
-      return true;
+  if (std::any_of(std::begin(knvmelines), std::end(knvmelines),
+                  [name](const known &k) { return k.name == name; }))
+    return true;
   for (std::size_t i = 0; i < t->nnamed; i++) {
     unsigned char id = t->named[i];
     if (std::string_view(t->names[id], t->namelen[id]) == name)

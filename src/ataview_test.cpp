@@ -155,6 +155,15 @@ TEST(ata, names) {
       {"a name that is already another's distinct one",
        "Power On Hours: 1\nPower On Hours: 2\nPower_On_Hours_34: 3\n",
        {"Power_On_Hours", "Power_On_Hours_34", "Power_On_Hours_34_35"}},
+      {"bytes that are not UTF-8 are cut where they fall",
+       "P" + std::string(30, '\x99') + ": 1\n",
+       {"P" + std::string(22, '\x99')}},
+      {"a character of four bytes, its last at the cut",
+       "ab" + std::string(6, 'x') +
+           "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80"
+           "\xf0\x9f\x98\x80: 1\n",
+       {"ab" + std::string(6, 'x') +
+        "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80"}},
       {"cut where a character begins",
        "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4"
        "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4: 1\n"
@@ -322,10 +331,12 @@ std::vector<std::tuple<std::string, int, std::string>> mantable() {
 TEST(ata, manpage) {
   auto rows = mantable();
   ASSERT_EQ(rows.size(), ref::ata::known().size());
-  for (const auto &[text, id, name] : rows) {
+  for (const auto &row : rows) {
+    const std::string &text = std::get<0>(row), &name = std::get<2>(row);
+    int id = std::get<1>(row);
     const auto &k = ref::ata::known();
     auto it = std::find_if(k.begin(), k.end(),
-                           [&](const auto &e) { return e.first == text; });
+                           [&text](const auto &e) { return e.first == text; });
     ASSERT_NE(it, k.end()) << text;
     EXPECT_EQ(it->second.id, id) << text;
     EXPECT_EQ(it->second.name.empty() ? ref::ata::fit(ref::unders(text))

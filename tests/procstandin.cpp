@@ -41,7 +41,7 @@ void record(const std::string &log) {
     std::exit(3);
   std::string fds;
   for (dirent *e; (e = readdir(d)) != nullptr;) {
-    if (e->d_name[0] == '.' || std::atoi(e->d_name) == dirfd(d))
+    if (e->d_name[0] == '.' || std::strtol(e->d_name, nullptr, 10) == dirfd(d))
       continue;
     fds += std::string(" ") + e->d_name;
   }

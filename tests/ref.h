@@ -244,20 +244,23 @@ inline std::vector<int> pool() {
   return p;
 }
 
-// name cut to at most max bytes, but never inside a UTF-8 character: the
-// bytes of one that would not all fit go.
+// name cut to at most max bytes, but never inside a UTF-8 character: where
+// the bytes from the cut on continue one, begun by its first byte at most
+// three bytes before the cut, it goes whole. Bytes that are not UTF-8 are
+// cut where they fall.
 inline std::string cut(std::string name, std::size_t max) {
   if (name.size() <= max)
     return name;
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < max; i++) {
-    auto c = static_cast<unsigned char>(name[i]);
-    if ((c & 0xc0) != 0x80)
-      n = i; // the start of the last character that begins in the cut
-  }
-  // That character fits if the byte after the cut begins another.
-  auto next = static_cast<unsigned char>(name[max]);
-  return name.substr(0, (next & 0xc0) != 0x80 ? max : n);
+  auto byte = [&name](std::size_t i) {
+    return static_cast<unsigned char>(name[i]);
+  };
+  std::size_t conts = 0; // continuation bytes at and before the cut
+  while (conts <= max && (byte(max - conts) & 0xc0) == 0x80)
+    conts++;
+  if (conts >= 1 && conts <= 3 && conts <= max &&
+      (byte(max - conts) & 0xc0) == 0xc0)
+    return name.substr(0, max - conts);
+  return name.substr(0, max);
 }
 
 // A name of at most 23 bytes: the longest word with a short form takes it,
@@ -320,9 +323,10 @@ inline std::string row(int id, const std::string &name, bool prefail,
 
 // The names of the known lines' rows.
 inline std::vector<std::string> knownnames() {
-  std::vector<std::string> v;
-  for (const auto &k : known())
-    v.push_back(k.second.name.empty() ? fit(unders(k.first)) : k.second.name);
+  std::vector<std::string> v(known().size());
+  std::transform(known().begin(), known().end(), v.begin(), [](const auto &k) {
+    return k.second.name.empty() ? fit(unders(k.first)) : k.second.name;
+  });
   return v;
 }
 
@@ -333,9 +337,10 @@ inline std::vector<std::string> knownnames() {
 inline std::string othername(const std::string &text, int id,
                              std::vector<std::string> *names) {
   std::string n = unders(text);
-  for (char &c : n)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-      c = '_';
+  std::replace_if(
+      n.begin(), n.end(),
+      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; },
+      '_');
   n = n.empty() ? "Unknown_Attribute" : fit(n);
   auto has = [names](const std::string &s) {
     return std::find(names->begin(), names->end(), s) != names->end();
@@ -447,7 +452,8 @@ inline result table(std::string_view report) {
   std::size_t at = 0, banner = std::string_view::npos;
   for (std::string_view raw : lines(report)) {
     if (text(raw).starts_with("SMART/Health Information")) {
-      r.section = at + 24 <= std::size_t{128} * 1024;
+      std::size_t markerend = at + 24;
+      r.section = markerend <= std::size_t{128} * 1024;
       break;
     }
     if (banner == std::string_view::npos && text(raw).empty())

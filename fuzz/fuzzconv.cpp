@@ -59,9 +59,14 @@ std::string run(view v, rdfn rd, void *ctx, std::size_t lim) {
 void checkata(std::string_view out) {
   bool seen[256] = {};
   std::vector<std::string_view> names;
-  std::size_t h = out.find(katahdr);
+  // The banner before the table is the report's own, and may hold anything,
+  // a table's header among it: the view's is the last.
+  const std::string lead =
+      std::string("Vendor Specific SMART Attributes with Thresholds:\n") +
+      katahdr;
+  std::size_t h = out.rfind(lead);
   need(h != std::string_view::npos, "no header");
-  out.remove_prefix(h + std::strlen(katahdr));
+  out.remove_prefix(h + lead.size());
   need(out.ends_with("\n\n") || out == "\n", "no empty line after the table");
   out.remove_suffix(1);
   while (!out.empty()) {

@@ -328,14 +328,8 @@ constexpr std::int64_t kwarnthresh = 10;
 } // namespace
 
 void atainit(atatable *t) {
-  std::memset(t->used, 0, sizeof t->used);
-  t->nnamed = 0;
-  t->nextfree = 0;
-  t->sparewaits = false;
-  t->spare = 0;
+  std::memset(t, 0, sizeof *t);
   t->sparethresh = -1;
-  t->dropped = 0;
-  t->failing = false;
 }
 
 std::size_t fmtata(atatable *t, char *dst, const char *src, std::size_t namelen,

@@ -74,11 +74,20 @@ TEST(ata, rows) {
        "232 Available_Reservd_Space 0x0003   100   100   005    Pre-fail  "
        "Always       -       100\n"},
       {"a threshold of 0 first: the spare's row comes with the spare",
-       mk + "Available Spare Threshold: 0%\nAvailable Spare: 50%\n",
+       mk + "Available Spare Threshold: 0%\nAvailable Spare: 50%\n"
+            "Percentage Used: 99%\n",
        " 15 Available_Spare_Thresh  0x0002   100   100   000    Old_age   "
        "Always       -       0\n"
        "232 Available_Reservd_Space 0x0003   050   050   000    Pre-fail  "
-       "Always       -       50\n"},
+       "Always       -       50\n"
+       "233 Media_Wearout_Indicator 0x0002   001   001   000    Old_age   "
+       "Always       -       99\n"},
+      {"a threshold of 1 fails the spare at 1",
+       mk + "Available Spare Threshold: 1%\nAvailable Spare: 1%\n",
+       " 15 Available_Spare_Thresh  0x0002   100   100   000    Old_age   "
+       "Always       -       1\n"
+       "232 Available_Reservd_Space 0x0003   001   001   001    Pre-fail  "
+       "Always   FAILING_NOW 1\n"},
       {"data units at the edge of saturation",
        mk + "Data Units Read: 9,223,372,036,854,775\n"
             "Data Units Written: 9,223,372,036,854,776\n",
@@ -112,6 +121,10 @@ TEST(ata, rows) {
        "Always       -       9223372036854775807\n"
        " 34 Data_Units_Written      0x0002   100   100   000    Old_age   "
        "Always       -       1\n"},
+      {"short forms that are not the word's start",
+       mk + "Some Controller Commands Written Count: 5\n",
+       " 34 Some_Ctrl_Cmds_Wrtn_Cnt 0x0002   100   100   000    Old_age   "
+       "Always       -       5\n"},
       {"names fitted",
        mk + "Error Information Log Entries: 7\n"
             "Warning  Comp. Temperature Time: 1\n"
@@ -141,6 +154,10 @@ TEST(ata, names) {
       {"blanks and control bytes",
        "Foo\tBar: 1\nA\x01\x7f\vB: 2\n",
        {"Foo_Bar", "A___B"}},
+      {"the edges of the control bytes", "a\x1f!~b: 1\n", {"a_!~b"}},
+      {"a distinct name taken too: a count follows",
+       "Power On Hours: 1\nPower_On_Hours_35: 2\nPower On Hours: 3\n",
+       {"Power_On_Hours", "Power_On_Hours_35", "Power_On_Hours_35_2"}},
       {"a line that comes again",
        "Power On Hours: 1\nPower On Hours: 2\n",
        {"Power_On_Hours", "Power_On_Hours_34"}},

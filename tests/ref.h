@@ -452,8 +452,8 @@ inline result table(std::string_view report) {
   std::size_t at = 0, banner = std::string_view::npos;
   for (std::string_view raw : lines(report)) {
     if (text(raw).starts_with("SMART/Health Information")) {
-      std::size_t markerend = at + 24;
-      r.section = markerend <= std::size_t{128} * 1024;
+      constexpr std::size_t ahead = 131072;
+      r.section = (at + 24 <= ahead);
       break;
     }
     if (banner == std::string_view::npos && text(raw).empty())

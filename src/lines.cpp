@@ -114,9 +114,9 @@ const char *lnvalue(lnlong *l, const char *p, const char *q, bool kept) {
   return r;
 }
 
-// Passes the bytes [p, e) of a long line through l: the first klinehead as they
-// are, and of the others what can change what the line reads as. nul is
-// the first NUL at or after p, or null.
+// Passes the bytes [p, e) of a long line through l: the first klinehead as
+// they are, and of the others what can change what the line reads as. nul
+// is the first NUL at or after p, or null.
 void lnkeep(lnlong *l, const char *p, const char *e, const char *nul) {
   while (p < e) {
     bool kept = l->seen < klinehead;

@@ -175,6 +175,10 @@ TEST(ata, names) {
       {"bytes that are not UTF-8 are cut where they fall",
        "P" + std::string(30, '\x99') + ": 1\n",
        {"P" + std::string(22, '\x99')}},
+      {"a first byte with four bytes to follow is no character",
+       std::string(19, 'a') + "\xf0\x80\x80\x80\x80"
+                              "b: 1\n",
+       {std::string(19, 'a') + "\xf0\x80\x80\x80"}},
       {"a character of four bytes, its last at the cut",
        "ab" + std::string(6, 'x') +
            "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80"

@@ -275,6 +275,18 @@ TEST(ata, around) {
     EXPECT_EQ(atatable(c.report).out, c.want) << c.why;
 }
 
+// A banner of nearly the output's whole buffer, and the lines after it, go
+// out whole.
+TEST(ata, bigbanner) {
+  for (std::size_t len : {32700u, 32760u, 32767u, 32768u, 40000u}) {
+    std::string banner = std::string(len, 'b') + "\n";
+    std::string report =
+        banner + "\n" + mk + "Critical Warning: 0x00\nTemperature: 41\n";
+    converted c = atatable(report);
+    EXPECT_EQ(c.out, ref::ata::table(report).table) << len;
+  }
+}
+
 // A section counts only where its marker is within the bytes read ahead
 // to find it; a report whose section starts later is passed on as it is.
 TEST(ata, late) {

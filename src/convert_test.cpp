@@ -145,6 +145,41 @@ TEST(convert, readerror) {
   EXPECT_EQ(c.out, std::string(khdr) + "1 a 0x0 1.00 1 0 - - - 1\n");
 }
 
+// A read that fails in the middle of a line too long to hold, in the
+// section, is a failure, not the section's end.
+TEST(convert, readerrorlong) {
+  std::string part = mk + "a: 1\n" + std::string(klinemax + 100, 'n');
+  failsrc f{{part.data(), part.size()}, EIO};
+  converted c = convsrc(view::table, failread, &f);
+  EXPECT_EQ(c.res.end, cvend::read);
+  EXPECT_EQ(c.res.err, EIO);
+  EXPECT_EQ(c.out, std::string(khdr) + "1 a 0x0 1.00 1 0 - - - 1\n");
+}
+
+// smartctl's message is cut to 4096 bytes with its newlines, however the
+// lines fall against that bound: never an empty line, never a byte more.
+TEST(convert, messagebound) {
+  const struct {
+    std::size_t first;  // the length of the message's first line
+    std::size_t kept;   // what is kept of it
+    const char *second; // what is kept of the next line, "bcd", or null
+  } cases[] = {
+      {4090, 4090, "bcd"},   {4092, 4092, "bc"},    {4093, 4093, "b"},
+      {4094, 4094, nullptr}, {4095, 4095, nullptr}, {4096, 4095, nullptr},
+      {9000, 4095, nullptr},
+  };
+  for (const auto &c : cases) {
+    std::string report =
+        "smartctl\n\n" + std::string(c.first, 'a') + "\nbcd\nefg\n";
+    converted r = convmem(view::table, report);
+    std::string want = std::string(c.kept, 'a') + "\n";
+    if (c.second != nullptr)
+      want += std::string(c.second) + "\n";
+    EXPECT_EQ(std::string(r.res.msg, r.res.msglen), want) << c.first;
+    EXPECT_EQ(r.res.nmsg, c.second != nullptr ? 2u : 1u) << c.first;
+  }
+}
+
 TEST(convert, writeerror) {
   std::string report = mk + "a: 1\n";
   memsrc m{report.data(), report.size()};

@@ -237,6 +237,8 @@ case_args() {
  -d sat -A -H -d areca,1/2 /dev/sg0| -A -d areca,1/2 /dev/sg0
  -d jmb39x-q,0 -i /dev/sdc| -A -d jmb39x-q,0 /dev/sdc
  -d A.b_9 /dev/sda| -A -d A.b_9 /dev/sda
+ --devices=sat /dev/sda| -A /dev/sda
+ --device-type sat /dev/sda| -A /dev/sda
 EOF
   run 'x y' '$(touch p)' /dev/nvme0
   expect_args -A /dev/nvme0
@@ -244,7 +246,7 @@ EOF
   # option, or one without a device, is refused, and nothing runs.
   long=$(printf '%5000s' '' | tr ' ' a)
   for t in '' -x '-d' 'a b' 'sat;id' "$(printf 'sat\nx')" "$long" \
-    "$(printf '%65s' '' | tr ' ' a)" 'sat$x' 'ö'; do
+    "$(printf '%65s' '' | tr ' ' a)" 'sat$x' 'ö' ';sat' '$x'; do
     rm -f "$log/args"
     for form in sep eq; do
       if [ $form = sep ]; then
@@ -545,6 +547,14 @@ case_killed() {
   expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
   expect_err ''
   expect_rc 0
+  # The ATA view's status is then smartctl's, as though it had ended well.
+  for s in KILL PIPE; do
+    report "${mk}A: 1\n\nB: 2\n"
+    [ $s = PIPE ] && report "${mk}A: 1\n"
+    STANDIN_MODE=die STANDIN_SIG=$s run --ata /dev/nvme0
+    expect_err ''
+    expect_rc 0
+  done
 }
 
 # A device that smartctl would take for an option, or none at all, is
@@ -885,6 +895,10 @@ case_inherit() {
 --block-signal=HUP|0000000000000001|0
 --block-signal=HUP,INT,TERM,PIPE|0000000000004003|0
 EOF
+  # A signal ignored when tolvane started stays ignored in smartctl.
+  "$timeout" 20 env --ignore-signal=HUP "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err"
+  ign=$(sed -n 's/^SigIgn:[[:space:]]*//p' "$log/proc")
+  [ $((0x$ign & 0x1)) -eq 1 ] || fail "SIGHUP not ignored in smartctl: $ign"
   "$tmp/cbin/smartctl" <&- 2>&- >/dev/null
   fds=$(sed -n 's/^fds:[[:space:]]*//p' "$log/proc")
   rm -f "$log/proc"

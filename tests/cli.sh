@@ -636,6 +636,13 @@ case_signals() {
     expect_rc $((128 + ${s#*:}))
     gone "$spid"
   done
+  # tolvane waits for smartctl to end, however long it takes to.
+  rm -f "$log/done"
+  started slowstop --default-signal=TERM
+  kill -s TERM "$tpid"
+  ended "$tpid" 5
+  expect_rc 143
+  [ -e "$log/done" ] || fail "tolvane ended before smartctl did"
   for s in TERM USR1; do
     started hang --ignore-signal=$s
     kill -s $s "$tpid"

@@ -163,39 +163,37 @@ bool numbegun(const numscan &s) {
   return s.at != kblank && s.at != kempty;
 }
 
+// Performance-critical: every value passes here, mostly read whole at
+// once; written without a loop over its states, which a value passes in
+// order. Guarded by the parsenum and numscan tests, the text fuzzer and
+// bench/run.
 const char *numread(numscan *s, const char *p, const char *end) {
-  while (p < end) {
-    switch (s->at) {
-    case kblank:
-      p = skipws(p, end);
-      if (p == end)
-        return p;
-      if (*p == '0') {
-        s->at = kzero;
-        p++;
-      } else {
-        s->at =
-            knumclass.c[static_cast<unsigned char>(*p)] != 0 ? kdec : kempty;
-      }
-      break;
-    case kzero:
-      // "0x" opens a hexadecimal value; any other '0' is a decimal digit.
-      if (*p == 'x') {
-        s->at = khex;
-        p++;
-      } else {
-        s->at = kdec;
-      }
-      break;
-    case kdec:
-    case khex:
-      p = s->at == kdec ? decdigits(&s->v, p, end) : hexdigits(&s->v, p, end);
-      if (p < end)
-        s->at = kend;
-      break;
-    default:
+  if (s->at == kblank) {
+    p = skipws(p, end);
+    if (p == end)
       return p;
+    if (*p == '0') {
+      s->at = kzero;
+      p++;
+    } else {
+      s->at = knumclass.c[static_cast<unsigned char>(*p)] != 0 ? kdec : kempty;
     }
+  }
+  if (s->at == kzero) {
+    // "0x" opens a hexadecimal value; any other '0' is a decimal digit.
+    if (p == end)
+      return p;
+    if (*p == 'x') {
+      s->at = khex;
+      p++;
+    } else {
+      s->at = kdec;
+    }
+  }
+  if (s->at == kdec || s->at == khex) {
+    p = s->at == kdec ? decdigits(&s->v, p, end) : hexdigits(&s->v, p, end);
+    if (p < end)
+      s->at = kend;
   }
   return p;
 }

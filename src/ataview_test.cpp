@@ -279,9 +279,10 @@ TEST(ata, around) {
 // out whole.
 TEST(ata, bigbanner) {
   for (std::size_t len : {32700u, 32760u, 32767u, 32768u, 40000u}) {
-    std::string banner = std::string(len, 'b') + "\n";
-    std::string report =
-        banner + "\n" + mk + "Critical Warning: 0x00\nTemperature: 41\n";
+    std::string report(len, 'b');
+    report += "\n\n";
+    report += mk;
+    report += "Critical Warning: 0x00\nTemperature: 41\n";
     converted c = atatable(report);
     EXPECT_EQ(c.out, ref::ata::table(report).table) << len;
   }

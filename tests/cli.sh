@@ -158,13 +158,7 @@ EOF
 # A gigabyte of smartctl's complaints leaves memory as it is, and the
 # message bounded; the ATA view passes it all on.
 case_bigmessage() {
-  tolvane=$bare
-  gnutime=/usr/bin/time
-  if [ ! -x "$gnutime" ]; then
-    [ "${CI:-}" != true ] || fail "no $gnutime (package time), and CI needs it"
-    echo "skipping: no $gnutime (package time)"
-    exit 77
-  fi
+  needtime
   report 'smartctl 7.3\n\n'
   msg='Read NVMe Identify Controller failed'
   for v in table ata; do
@@ -677,17 +671,25 @@ case_flood() {
   [ $(($(date +%s) - start)) -le 3 ] || fail "timeout 2 took $(($(date +%s) - start)) s"
 }
 
+# needtime: the cases that measure peak memory run the bare binary under
+# GNU time; without it they skip, or fail under CI.
+needtime() {
+  tolvane=$bare
+  gnutime=/usr/bin/time
+  [ -x "$gnutime" ] && return
+  if [ "${CI:-}" = true ]; then
+    echo "FAIL: $name: no $gnutime (package time), and CI needs it"
+    exit 1
+  fi
+  echo "skipping: no $gnutime (package time)"
+  exit 77
+}
+
 # Memory stays bounded whatever the length of a line, and every line still
 # counts in full. The lines are streamed: tolvane sees gigabytes, the disk
 # none.
 case_hugelines() {
-  tolvane=$bare
-  gnutime=/usr/bin/time
-  if [ ! -x "$gnutime" ]; then
-    [ "${CI:-}" != true ] || fail "no $gnutime (package time), and CI needs it"
-    echo "skipping: no $gnutime (package time)"
-    exit 77
-  fi
+  needtime
   n255=$(printf '%255s' '' | tr ' ' n)
   # report|fill|bytes|tail|rows
   while IFS='|' read -r rep fill bytes tail want; do
@@ -742,13 +744,7 @@ case_endless() {
 # Standard input is read in the same bounded memory: a 5 GB line, and one
 # without end.
 case_stdinhuge() {
-  tolvane=$bare
-  gnutime=/usr/bin/time
-  if [ ! -x "$gnutime" ]; then
-    [ "${CI:-}" != true ] || fail "no $gnutime (package time), and CI needs it"
-    echo "skipping: no $gnutime (package time)"
-    exit 77
-  fi
+  needtime
   report "${mk}A: "
   STANDIN_MODE=fill STANDIN_FILL=0 STANDIN_BYTES=5000000000 \
     STANDIN_TAIL='42\nB: 1\n' smartctl |

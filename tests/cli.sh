@@ -719,26 +719,31 @@ peakof() {
   awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"
 }
 
-# A line without end: tolvane reads on, its memory flat.
-case_endless() {
-  tolvane=$bare
-  report "${mk}A: 1\nB: "
-  STANDIN_MODE=fill STANDIN_FILL=0 "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
-  tpid=$!
+# flat PID: the tolvane running as PID, on a line without end, keeps its
+# memory flat and small over two seconds, then dies of SIGTERM.
+flat() {
   sleep 1
-  first=$(peakof "$tpid")
+  first=$(peakof "$1")
   sleep 2
-  last=$(peakof "$tpid")
-  kill -s TERM "$tpid"
-  wait "$tpid"
+  last=$(peakof "$1")
+  kill -s TERM "$1"
+  wait "$1"
   rc=$?
   expect_rc 143
-  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
   if [ -z "${ASAN_OPTIONS:-}" ] && [ "${last:-0}" -gt 4096 ]; then
     fail "peak memory ${last} KiB"
   fi
   [ "${last:-1}" -eq "${first:-0}" ] ||
     fail "memory grew from ${first} KiB to ${last} KiB while the line streamed"
+}
+
+# A line without end: tolvane reads on, its memory flat.
+case_endless() {
+  tolvane=$bare
+  report "${mk}A: 1\nB: "
+  STANDIN_MODE=fill STANDIN_FILL=0 "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
+  flat $!
+  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
 }
 
 # Standard input is read in the same bounded memory: a 5 GB line, and one
@@ -759,21 +764,8 @@ case_stdinhuge() {
   mkfifo "$tmp/fifo"
   STANDIN_MODE=fill STANDIN_FILL=0 smartctl >"$tmp/fifo" &
   "$tolvane" --ata - <"$tmp/fifo" >"$tmp/out" 2>"$tmp/err" &
-  tpid=$!
-  sleep 1
-  first=$(peakof "$tpid")
-  sleep 2
-  last=$(peakof "$tpid")
-  kill -s TERM "$tpid"
-  wait "$tpid"
-  rc=$?
-  expect_rc 143
+  flat $!
   wait
-  if [ -z "${ASAN_OPTIONS:-}" ] && [ "${last:-0}" -gt 4096 ]; then
-    fail "peak memory ${last} KiB"
-  fi
-  [ "${last:-1}" -eq "${first:-0}" ] ||
-    fail "memory grew from ${first} KiB to ${last} KiB while the line streamed"
 }
 
 # The ATA view, chosen by --ata anywhere before the device or by

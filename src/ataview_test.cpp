@@ -17,7 +17,8 @@
 namespace {
 
 const std::string mk = "SMART/Health Information (NVMe Log 0x02)\n";
-const std::string lead = "=== START OF READ SMART DATA SECTION ===\n"
+const std::string read = "=== START OF READ SMART DATA SECTION ===\n";
+const std::string lead = read +
                          "SMART Attributes Data Structure revision number: 1\n"
                          "Vendor Specific SMART Attributes with Thresholds:\n";
 
@@ -34,8 +35,9 @@ std::string atarows(const std::string &report) {
   std::size_t h = out.find(katahdr);
   if (h == std::string::npos || out.empty() || out.back() != '\n')
     return "no table: " + out;
-  return out.substr(h + std::strlen(katahdr),
-                    out.size() - h - std::strlen(katahdr) - 1);
+  std::size_t from = h + std::strlen(katahdr);
+  std::size_t end = out.find("\n\n", from - 1);
+  return out.substr(from, end + 1 - from);
 }
 
 TEST(ata, rows) {
@@ -247,32 +249,75 @@ TEST(ata, checked) {
 
 // What stands around the table: smartctl's banner, its lines before the
 // table, and an empty line after it; a report without a section as it is.
+// Every line of smartctl's passes but the section, and the two that an
+// ATA disk's report has otherwise.
 TEST(ata, around) {
   const std::string h = katahdr;
+  const std::string table = lead.substr(read.size()) + h;
+  const std::string cw = "Critical Warning: 0x00\n";
   const std::string row = " 14 Critical_Warning        0x0003   100   100   "
                           "010    Pre-fail  Always       -       0\n";
+  const std::string fails = " 14 Critical_Warning        0x0003   000   000   "
+                            "010    Pre-fail  Always   FAILING_NOW 4\n";
+  const std::string nvmestart = "=== START OF SMART DATA SECTION ===\n";
+  const std::string info = "=== START OF INFORMATION SECTION ===\n";
+  const std::string check =
+      "SMART overall-health self-assessment test result: FAILED!\n"
+      "- NVM subsystem reliability has been degraded\n\n";
   const struct {
     const char *why;
     std::string report, want;
   } cases[] = {
-      {"banner",
-       "smartctl 7.3\nCopyright\n\n=== START ===\n" + mk +
-           "Critical Warning: 0x00\n\nAfter: 1\n",
-       "smartctl 7.3\nCopyright\n\n" + lead + h + row + "\n"},
-      {"no banner", mk + "Critical Warning: 0x00\n", lead + h + row + "\n"},
-      {"empty line first", "\nsmartctl\n" + mk, lead + h + "\n"},
-      {"blank of spaces ends the banner", "b  \n   \nx\n" + mk,
-       "b  \n\n" + lead + h + "\n"},
-      {"no empty line before the marker", "smartctl\n" + mk, lead + h + "\n"},
+      {"banner, and the line after the section",
+       "smartctl 7.3\nCopyright\n\n=== START ===\n" + mk + cw + "\nAfter: 1\n",
+       "smartctl 7.3\nCopyright\n\n=== START ===\n" + lead + h + row +
+           "\nAfter: 1\n"},
+      {"no banner", mk + cw, lead + h + row + "\n"},
+      {"empty line first", "\nsmartctl\n" + mk,
+       "\nsmartctl\n" + lead + h + "\n"},
+      {"lines of spaces", "b  \n   \nx\n" + mk,
+       "b  \n   \nx\n" + lead + h + "\n"},
+      {"no empty line before the marker", "smartctl\n" + mk,
+       "smartctl\n" + lead + h + "\n"},
+      {"the data section's start reads as an ATA disk's",
+       "s\n\n" + nvmestart + mk + cw, "s\n\n" + lead + h + row + "\n"},
+      {"an ATA disk's start stays", "s\n\n" + read + mk + cw,
+       "s\n\n" + lead + h + row + "\n"},
+      {"a start not quite the data section's",
+       "s\n\n=== START OF SMART DATA SECTION ===\r\n" + mk + cw,
+       "s\n\n=== START OF SMART DATA SECTION ===\r\n" + lead + h + row + "\n"},
+      {"the health check's lines stay",
+       "s\n\n" + nvmestart + check + mk + "Critical Warning: 0x04\n\n",
+       "s\n\n" + read + check + table + fails + "\n"},
+      {"the model in the information section",
+       "s\n\n" + info +
+           "Model Number:    QEMU NVMe Ctrl\nSerial Number: d\n\n" + nvmestart +
+           mk + cw,
+       "s\n\n" + info +
+           "Device Model:    QEMU NVMe Ctrl\nSerial Number: d\n\n" + lead + h +
+           row + "\n"},
+      {"a model outside it",
+       "Model Number: x\n" + info + "\nModel Number: y\n" + mk,
+       "Model Number: x\n" + info + "\nModel Number: y\n" + lead + h + "\n"},
+      {"what follows the section, bytes as they are",
+       mk + cw + std::string("   \nError Information\r\n\0x\n\nno newline", 37),
+       lead + h + row + "\n" +
+           std::string("Error Information\r\n\0x\n\nno newline", 33)},
+      {"a second section after the first", mk + cw + "\n" + mk + cw,
+       lead + h + row + "\n" + mk + cw},
       {"no section", "smartctl 7.3\n\nSmartctl open device: x failed\n",
        "smartctl 7.3\n\nSmartctl open device: x failed\n"},
       {"no section, bytes as they are",
        std::string("a  \r\n\0b\n\n  \nno newline", 22),
        std::string("a  \r\n\0b\n\n  \nno newline", 22)},
+      {"no section, an information section", info + "Model Number: x\n",
+       info + "Model Number: x\n"},
       {"empty report", "", ""},
   };
-  for (const auto &c : cases)
+  for (const auto &c : cases) {
     EXPECT_EQ(atatable(c.report).out, c.want) << c.why;
+    EXPECT_EQ(ref::ata::table(c.report).table, c.want) << c.why;
+  }
 }
 
 // A banner of nearly the output's whole buffer, and the lines after it, go
@@ -302,7 +347,7 @@ TEST(ata, late) {
     if (!in)
       EXPECT_EQ(c.out, report) << markerend;
     else
-      EXPECT_EQ(c.out.substr(0, lead.size()), lead) << markerend;
+      EXPECT_EQ(c.out.substr(markerend - 24, lead.size()), lead) << markerend;
   }
 }
 

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr std::size_t npos = std::string_view::npos;
+
 // The line that opens the health section starts with this.
 constexpr std::string_view kmarker = "SMART/Health Information";
 
@@ -18,9 +20,23 @@ constexpr std::string_view kmarker = "SMART/Health Information";
 constexpr std::string_view kchecked =
     "SMART overall-health self-assessment test result:";
 
-// What smartctl prints for an ATA disk between its banner and its table.
+// The lines that open the parts of smartctl's report begin with this.
+constexpr std::string_view kstart = "=== START OF";
+constexpr std::string_view kinfostart = "=== START OF INFORMATION SECTION ===";
+// The data section's opening line, as smartctl prints it for an NVMe drive
+// and for an ATA disk.
+constexpr std::string_view knvmestart = "=== START OF SMART DATA SECTION ===";
+constexpr std::string_view katastart =
+    "=== START OF READ SMART DATA SECTION ===\n";
+
+// The model's name in the information section, for an NVMe drive and for an
+// ATA disk: of one length, so that the value stays in its column.
+constexpr std::string_view knvmemodel = "Model Number:";
+constexpr std::string_view katamodel = "Device Model:";
+static_assert(knvmemodel.size() == katamodel.size());
+
+// What smartctl prints for an ATA disk before its attribute table.
 constexpr std::string_view katalead =
-    "=== START OF READ SMART DATA SECTION ===\n"
     "SMART Attributes Data Structure revision number: 1\n"
     "Vendor Specific SMART Attributes with Thresholds:\n";
 
@@ -116,6 +132,7 @@ cvend convlines(lnrd *in, const state &s) {
     if (!insec) {
       std::string_view l(line, ulen);
       s.r->checked = s.r->checked || l.starts_with(kchecked);
+      s.r->started = s.r->started || l.starts_with(kstart);
       if (s.v == view::table)
         keepmsg(s.r, &pastbanner, l);
       continue;
@@ -143,22 +160,17 @@ cvend convlines(lnrd *in, const state &s) {
 
 // Reads ahead, handing out no line, until the bytes held show whether the
 // report has a section: a line that opens it, or the end of input or of the
-// reader's buffer first. Returns the banner's length, or npos without a
-// section.
+// reader's buffer first. Returns where that line begins, or npos.
 std::size_t findsection(lnrd *in) {
-  constexpr std::size_t npos = std::string_view::npos;
-  std::size_t scan = 0, banner = npos;
+  std::size_t scan = 0;
   for (;;) {
     std::string_view h = lnheld(in);
     for (;;) {
       std::size_t nl = h.find('\n', scan);
-      std::string_view line = h.substr(scan, nl == npos ? npos : nl - scan);
-      if (ismarker(line))
-        return banner == npos ? 0 : banner;
+      if (ismarker(h.substr(scan, nl == npos ? npos : nl - scan)))
+        return scan;
       if (nl == npos)
         break;
-      if (banner == npos && isblank(line))
-        banner = scan;
       scan = nl + 1;
     }
     if (!lnmore(in))
@@ -166,9 +178,40 @@ std::size_t findsection(lnrd *in) {
   }
 }
 
-// Passes the rest of the report on as it is.
-cvend passon(lnrd *in, outbuf *o) {
+// Looks for a line that begins with kstart in a report that is handed over
+// piece by piece.
+struct startscan {
+  bool found;
+  bool bol;        // the next piece starts a line
+  std::size_t got; // bytes of kstart at the end of the last piece
+};
+
+void scanstart(startscan *t, std::string_view s) {
+  while (!t->found && !s.empty()) {
+    if (t->bol || t->got > 0) {
+      std::string_view want = kstart.substr(t->got);
+      std::size_t k = std::min(s.size(), want.size());
+      if (s.substr(0, k) == want.substr(0, k)) {
+        t->got += k;
+        t->found = t->got == kstart.size();
+        return;
+      }
+      t->got = 0;
+    }
+    std::size_t nl = s.find('\n');
+    t->bol = nl != npos;
+    if (nl == npos)
+      return;
+    s.remove_prefix(nl + 1);
+  }
+}
+
+// Passes the rest of the report on as it is, looking in it for the start of
+// a part of smartctl's where t is not null.
+cvend passon(lnrd *in, outbuf *o, startscan *t) {
   do {
+    if (t != nullptr)
+      scanstart(t, lnheld(in));
     if (!put(o, lnheld(in)))
       return cvend::write;
     lndrop(in);
@@ -176,16 +219,50 @@ cvend passon(lnrd *in, outbuf *o) {
   return in->err != 0 ? cvend::read : cvend::eof;
 }
 
+// Writes the lines before the section, which h holds, as smartctl prints
+// them for an ATA disk, and the start of the data section where none of
+// them is one. Sets r->started.
+bool putbefore(outbuf *o, cvresult *r, std::string_view h) {
+  bool info = false, datastart = false;
+  while (!h.empty()) {
+    std::size_t nl = h.find('\n');
+    std::size_t n = nl == npos ? h.size() : nl + 1;
+    std::string_view line = h.substr(0, n);
+    std::string_view text = h.substr(0, nl == npos ? n : nl);
+    h.remove_prefix(n);
+    bool ok = true;
+    if (text == knvmestart)
+      ok = put(o, katastart);
+    else if (info && text.starts_with(knvmemodel))
+      ok = put(o, katamodel) && put(o, line.substr(knvmemodel.size()));
+    else
+      ok = put(o, line);
+    if (!ok)
+      return false;
+    if (text.starts_with(kstart)) {
+      r->started = true;
+      info = text == kinfostart;
+      datastart = datastart || text == knvmestart ||
+                  text == katastart.substr(0, katastart.size() - 1);
+    } else if (isblank(text)) {
+      info = false;
+    }
+  }
+  return datastart || put(o, katastart);
+}
+
 // The ATA view: smartctl's output for an ATA disk, with the section as its
 // table; a report without a section is smartctl's output already.
 cvend convata(lnrd *in, const state &s) {
-  std::size_t banner = findsection(in);
-  if (banner == std::string_view::npos)
-    return passon(in, s.o);
-  std::string_view held = lnheld(in);
-  if (banner != 0 && (!put(s.o, held.substr(0, banner)) || !put(s.o, "\n")))
-    return cvend::write;
-  if (!put(s.o, katalead) || !put(s.o, katahdr))
+  std::size_t at = findsection(in);
+  if (at == npos) {
+    startscan t{false, true, 0};
+    cvend end = passon(in, s.o, &t);
+    s.r->started = t.found;
+    return end;
+  }
+  if (!putbefore(s.o, s.r, lnheld(in).substr(0, at)) || !put(s.o, katalead) ||
+      !put(s.o, katahdr))
     return cvend::write;
   cvend end = convlines(in, s);
   if (end == cvend::section || end == cvend::eof) {
@@ -194,6 +271,12 @@ cvend convata(lnrd *in, const state &s) {
     s.o->n += fmtataend(s.ata, s.o->buf + s.o->n);
     if (!put(s.o, "\n"))
       return cvend::write;
+  }
+  // What follows the section is smartctl's, and passes as it is.
+  if (end == cvend::section) {
+    cvend rest = passon(in, s.o, nullptr);
+    if (rest != cvend::eof)
+      return rest;
   }
   return end;
 }
@@ -224,6 +307,7 @@ cvresult convert(view v, lnrd *in, int out) {
   } else if (r.end == cvend::read) {
     r.err = in->err;
   }
+  r.empty = !in->got;
   r.failing = ata.failing;
   r.dropped = ata.dropped;
   if (r.section)

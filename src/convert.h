@@ -28,10 +28,13 @@ constexpr std::size_t kmsgmax = 4096;
 // What a conversion found and did.
 struct cvresult {
   cvend end;
-  int err;              // errno of the read or write that failed, or 0
-  bool section;         // the report has a health section
-  bool checked;         // it holds smartctl's health check, made with -H
-  bool failing;         // in the ATA view, a Pre-fail row is FAILING_NOW
+  int err;      // errno of the read or write that failed, or 0
+  bool empty;   // the report has not a byte
+  bool section; // the report has a health section
+  bool started; // it has a line that opens a part of smartctl's ("=== START
+                // OF"): before the section, or anywhere in a report without
+  bool checked; // it holds smartctl's health check, made with -H
+  bool failing; // in the ATA view, a Pre-fail row is FAILING_NOW
   std::int64_t dropped; // lines the ATA view had no ID left for
   // In the default view, for a report without a section: the report's
   // non-empty lines after its banner (the lines before its first empty
@@ -47,8 +50,11 @@ int cvhead(view v, int out);
 
 // Reads the report from in and writes on out what view v makes of it, after
 // what cvhead wrote. The default table gets a row per attribute line of
-// the health section. The ATA view passes on a report without a section as
-// it is; for one with a section, it writes the report's banner, smartctl's
-// lines that open its table, the header and the rows. Everything made is
-// out before in is read again. Memory stays bounded whatever the report.
+// the health section. The ATA view is what smartctl prints for an ATA disk:
+// a report without a section passes as it is; in one with a section, every
+// line passes but the section, which becomes the ATA attribute table with
+// smartctl's lines before it, and the two lines that read otherwise for an
+// ATA disk: the start of the data section and the model's name. Everything
+// made is out before in is read again. Memory stays bounded whatever the
+// report.
 cvresult convert(view v, lnrd *in, int out);

@@ -28,6 +28,7 @@ bool lnfill(lnrd *r, std::size_t lim) {
   }
   long n = r->rd(r->ctx, r->buf + r->end, lim - r->end);
   if (n > 0) {
+    r->got = true;
     // One search of each chunk for a NUL spares one of every line.
     if (r->nul == knonul) {
       const void *z =
@@ -204,6 +205,7 @@ void lninit(lnrd *r, rdfn rd, void *ctx) {
   r->nul = knonul;
   r->err = 0;
   r->eof = false;
+  r->got = false;
   r->lim = klinemax;
 }
 

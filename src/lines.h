@@ -53,6 +53,7 @@ struct lnrd {
   std::size_t nul; // the first NUL byte at or after pos, or knonul
   int err;         // errno of the failure that ended the input, or 0
   bool eof;
+  bool got;        // a byte has been read: the input is not empty
   std::size_t lim; // the bytes of buf in use, <= klinemax
   lnlong lng;
   char buf[klinemax + 1]; // a spare byte for a terminator

@@ -150,12 +150,8 @@ int start(char *const argv[], int wfd, sigset_t mask, pid_t *pid,
 
 } // namespace
 
-int spawn(const char *dev, const char *type, child *c, const char **call) {
+int spawn(const char *const argv[], child *c, const char **call) {
   *call = nullptr;
-  char arg0[] = "smartctl", opta[] = "-A", optd[] = "-d";
-  char *devarg = const_cast<char *>(dev);
-  char *typed[] = {arg0, opta, optd, const_cast<char *>(type), devarg, nullptr};
-  char *plain[] = {arg0, opta, devarg, nullptr};
   if (int err = catchsigs(); err != 0) {
     *call = "sigaction";
     return err;
@@ -171,7 +167,8 @@ int spawn(const char *dev, const char *type, child *c, const char **call) {
   sigset_t fwd, old;
   fwdset(&fwd);
   sigprocmask(SIG_BLOCK, &fwd, &old);
-  int err = start(type != nullptr ? typed : plain, p[1], old, &c->pid, call);
+  // posix_spawnp takes the arguments as char *const[], and changes none.
+  int err = start(const_cast<char *const *>(argv), p[1], old, &c->pid, call);
   if (err == 0) {
     fwdpid = c->pid;
     fwdfd = p[0];

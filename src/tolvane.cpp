@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "args.h"
 #include "convert.h"
 #include "fdio.h"
 #include "proc.h"
@@ -15,18 +16,18 @@
 
 namespace {
 
-constexpr char kusage[] = "usage: tolvane [--ata] [-d TYPE] DEVICE\n"
+constexpr char kusage[] = "usage: tolvane [--ata] [-AHi] [-d TYPE] [-n MODE] "
+                          "[-v ID,FORMAT] [-F TYPE]\n"
+                          "               [-T TYPE] DEVICE\n"
                           "       tolvane [--ata] -\n";
-constexpr char khelp[] = "TOLVANE_TABLE=ata in the environment chooses the "
-                         "ATA view, as --ata does.\n"
-                         "The manual page, tolvane(1), tells the rest.\n";
-
-// What the command line asks for.
-struct opts {
-  const char *dev;  // the device, or null for a report on standard input
-  const char *type; // smartctl's device type, or null
-  view v;
-};
+constexpr char kwhat[] = "tolvane prints the health report of an NVMe drive "
+                         "as a SMART attribute table.\n";
+constexpr char khelp[] =
+    "smartctl's reading options -d, -n, -H, -i, -A, -v, -F and -T, short or\n"
+    "long, are checked and passed on to it; any other argument before the\n"
+    "device is ignored. - reads a report from standard input. --ata, or\n"
+    "TOLVANE_TABLE=ata in the environment, chooses the ATA view.\n"
+    "The manual page, tolvane(1), tells the rest.\n";
 
 // Exit statuses when the tool cannot be run, as env(1) and nice(1) have them.
 constexpr int knotfound = 127;
@@ -57,8 +58,16 @@ bool killed(cvend end, int st) {
   return end == cvend::eof && WIFSIGNALED(st) && WTERMSIG(st) != SIGPIPE;
 }
 
-// smartctl could not read the device: its own words say why.
+// smartctl could not read the drive: its own words say why. Where it said
+// nothing, its exit status code does; for a report on standard input,
+// code < 0, there is none, and the report is no report.
 int unreadable(const cvresult &r, int code) {
+  if (r.nmsg == 0 && code < 0) {
+    std::fputs("tolvane: standard input: no health section, and no message "
+               "of smartctl's\n",
+               stderr);
+    return 1;
+  }
   if (r.nmsg == 0) {
     std::fprintf(stderr, "tolvane: smartctl: exit status %d\n", code);
     return 1;
@@ -75,10 +84,11 @@ int unreadable(const cvresult &r, int code) {
 }
 
 // The exit status of a conversion that reached its end, st being smartctl's
-// wait status. The ATA view's is smartctl's own, as for an ATA disk: only
-// where smartctl made its health check does a failing Pre-fail row add its
-// bit, as smartctl -A alone adds none for an ATA disk's. The default
-// table's tells only whether the drive could be read.
+// wait status, and dev null for a report on standard input. The ATA view's
+// is smartctl's own, as for an ATA disk: only where smartctl made its
+// health check does a failing Pre-fail row add its bit, as smartctl -A
+// alone adds none for an ATA disk's. The default table's tells only
+// whether the drive could be read.
 int status(const char *dev, view v, const cvresult &r, int st) {
   if (r.dropped != 0)
     std::fprintf(stderr,
@@ -89,6 +99,15 @@ int status(const char *dev, view v, const cvresult &r, int st) {
                  WTERMSIG(st));
     return 1;
   }
+  if (dev == nullptr && r.empty) {
+    std::fputs("tolvane: standard input: empty report\n", stderr);
+    return 1;
+  }
+  // smartctl opens every report of a drive it read with a part of its own:
+  // what it printed without one is its failure, whatever status a report
+  // on standard input is taken to have.
+  if (dev == nullptr && !r.section && !r.started)
+    return v == view::ata ? 1 : unreadable(r, -1);
   int code = WIFEXITED(st) ? WEXITSTATUS(st) : 0;
   if (v == view::ata)
     return r.checked && r.failing ? code | kprefail : code;
@@ -98,15 +117,15 @@ int status(const char *dev, view v, const cvresult &r, int st) {
     return unreadable(r, code);
   std::fprintf(stderr,
                "tolvane: %s: no NVMe health section in smartctl's report\n",
-               dev);
+               dev != nullptr ? dev : "standard input");
   return 0;
 }
 
 // Converts what the reader in holds; st is the wait status of the smartctl
 // that writes it, 0 for a report on standard input.
-int conv(const opts &o, lnrd *in, child *c) {
+int conv(const cmdline &cl, lnrd *in, child *c) {
   static cvresult r;
-  r = convert(o.v, in, STDOUT_FILENO);
+  r = convert(cl.v, in, STDOUT_FILENO);
   int st = c != nullptr ? reap(c) : 0;
   if (r.end == cvend::write) {
     warn("write error", r.err);
@@ -116,25 +135,25 @@ int conv(const opts &o, lnrd *in, child *c) {
     warn(c != nullptr ? "read error" : "standard input", r.err);
     return 1;
   }
-  return status(o.dev != nullptr ? o.dev : "standard input", o.v, r, st);
+  return status(cl.dev, cl.v, r, st);
 }
 
-int run(const opts &o) {
+int run(const cmdline &cl) {
   // The header goes out before the tool starts, so that it stands first even
   // where the tool's standard error shares the terminal.
-  if (int err = cvhead(o.v, STDOUT_FILENO); err != 0) {
+  if (int err = cvhead(cl.v, STDOUT_FILENO); err != 0) {
     warn("write error", err);
     return 1;
   }
   static lnrd in;
-  if (o.dev == nullptr) {
+  if (cl.dev == nullptr) {
     static int fd = STDIN_FILENO;
     lninit(&in, fdread, &fd);
-    return conv(o, &in, nullptr);
+    return conv(cl, &in, nullptr);
   }
   child c{};
   const char *call = nullptr;
-  if (int err = spawn(o.dev, o.type, &c, &call); err != 0) {
+  if (int err = spawn(cl.argv, &c, &call); err != 0) {
     if (call != nullptr) {
       warn(call, err);
       return 1;
@@ -143,50 +162,11 @@ int run(const opts &o) {
     return err == ENOENT ? knotfound : knoexec;
   }
   lninit(&in, fdread, &c.fd);
-  return conv(o, &in, &c);
+  return conv(cl, &in, &c);
 }
 
-// A device type as smartctl spells them (sat, megaraid,0, nvme,0x1,
-// sntjmicron): nothing that smartctl could read as another option, and
-// nothing a shell or a terminal would make more of.
-bool istype(const char *t) {
-  std::size_t n = std::strlen(t);
-  if (n == 0 || n > 64 || t[0] == '-')
-    return false;
-  for (std::size_t i = 0; i < n; i++) {
-    char c = t[i];
-    bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                 (c >= '0' && c <= '9');
-    if (!alnum && std::strchr(",+/_.-", c) == nullptr)
-      return false;
-  }
-  return true;
-}
-
-// Reads the arguments before the device: --ata, and smartctl's -d TYPE in
-// the forms smartctl takes; any others are ignored, as a caller written for
-// smartctl passes its own. Returns false for a usage error.
-bool parseopts(int argc, char *argv[], opts *o) {
-  for (int i = 1; i < argc - 1; i++) {
-    const char *a = argv[i];
-    const char *type = nullptr;
-    if (std::strcmp(a, "--ata") == 0)
-      o->v = view::ata;
-    else if (std::strcmp(a, "-d") == 0 || std::strcmp(a, "--device") == 0)
-      type = i + 1 < argc - 1 ? argv[++i] : "";
-    else if (std::strncmp(a, "--device=", 9) == 0)
-      type = a + 9;
-    else if (std::strncmp(a, "-d", 2) == 0)
-      type = a + 2;
-    if (type != nullptr && !istype(type))
-      return false;
-    if (type != nullptr)
-      o->type = type;
-  }
-  return o->dev != nullptr || o->type == nullptr;
-}
-
-int usage() {
+int usage(const char *why) {
+  std::fprintf(stderr, "tolvane: %s\n", why);
   std::fputs(kusage, stderr);
   return 2;
 }
@@ -194,22 +174,18 @@ int usage() {
 } // namespace
 
 int main(int argc, char *argv[]) {
-  if (argc < 2)
-    return usage();
-  const char *last = argv[argc - 1];
-  if (std::strcmp(last, "--help") == 0)
-    return putout(kusage) != 0 ? 1 : putout(khelp);
-  if (std::strcmp(last, "--version") == 0)
+  static cmdline cl;
+  parseargs(argc, argv, &cl);
+  switch (cl.what) {
+  case ask::help:
+    return putout(kwhat) != 0 || putout(kusage) != 0 ? 1 : putout(khelp);
+  case ask::version:
     return putout("tolvane " TOLVANE_VERSION "\n");
-  opts o{last, nullptr, view::table};
-  if (std::strcmp(last, "-") == 0)
-    o.dev = nullptr;
-  // smartctl would take it for an option: under sudo, one that opens any
-  // file or every device as root.
-  else if (last[0] == '-' || last[0] == '\0')
-    return usage();
-  if (!parseopts(argc, argv, &o))
-    return usage();
+  case ask::usage:
+    return usage(cl.why);
+  case ask::run:
+    break;
+  }
   // For consumers that take a program's path and fixed arguments alone.
   if (const char *t = std::getenv("TOLVANE_TABLE"); t != nullptr && *t != 0) {
     if (std::strcmp(t, "ata") != 0) {
@@ -218,7 +194,7 @@ int main(int argc, char *argv[]) {
                    t);
       return 2;
     }
-    o.v = view::ata;
+    cl.v = view::ata;
   }
-  return run(o);
+  return run(cl);
 }

@@ -443,21 +443,63 @@ inline void rows(std::string_view report, result *r) {
     sparerow();
 }
 
+// The lines before the section, as smartctl prints them for an ATA disk:
+// its data section starts with its own line, where an NVMe drive's starts
+// with another or none at all, and in the information section the model
+// has the name of the ATA line.
+inline std::string before(std::string_view report) {
+  const std::string read = "=== START OF READ SMART DATA SECTION ===";
+  std::string out;
+  bool info = false, started = false;
+  for (std::string_view raw : lines(report)) {
+    if (raw == "=== START OF SMART DATA SECTION ===")
+      out += read;
+    else if (info && raw.starts_with("Model Number:"))
+      out += "Device Model:" + std::string(raw.substr(13));
+    else
+      out += raw;
+    out += '\n';
+    if (raw.starts_with("=== START OF")) {
+      info = raw == "=== START OF INFORMATION SECTION ===";
+      started = started || raw == read ||
+                raw == "=== START OF SMART DATA SECTION ===";
+    } else if (text(raw).empty()) {
+      info = false;
+    }
+  }
+  if (!started)
+    out += read + '\n';
+  return out;
+}
+
+// What follows the section's empty line, as it is; nothing where the
+// section runs to the end.
+inline std::string_view after(std::string_view fromsection) {
+  std::size_t at = 0;
+  bool first = true;
+  for (std::string_view raw : lines(fromsection)) {
+    at += raw.size() + 1;
+    if (!first && text(raw).empty())
+      return fromsection.substr(std::min(at, fromsection.size()));
+    first = false;
+  }
+  return {};
+}
+
 // The view of a whole report. A section counts where its marker line
 // starts within the first 128 KiB, which the program reads ahead to find
-// it; the banner is the lines before the first empty line, where one comes
-// before the marker.
+// it. Every line of smartctl's passes, but the section, which becomes the
+// ATA attribute table with the lines that smartctl prints before it.
 inline result table(std::string_view report) {
   result r{"", false, false, false, 0};
-  std::size_t at = 0, banner = std::string_view::npos;
+  std::size_t at = 0, mark = 0;
   for (std::string_view raw : lines(report)) {
     if (text(raw).starts_with("SMART/Health Information")) {
       constexpr std::size_t ahead = 131072;
       r.section = (at + 24 <= ahead);
+      mark = at;
       break;
     }
-    if (banner == std::string_view::npos && text(raw).empty())
-      banner = at;
     r.checked =
         r.checked || text(raw).starts_with(
                          "SMART overall-health self-assessment test result:");
@@ -467,14 +509,13 @@ inline result table(std::string_view report) {
     r.table = report;
     return r;
   }
-  if (banner != std::string_view::npos && banner != 0)
-    r.table = std::string(report.substr(0, banner)) + "\n";
-  r.table += "=== START OF READ SMART DATA SECTION ===\n"
-             "SMART Attributes Data Structure revision number: 1\n"
+  r.table = before(report.substr(0, mark));
+  r.table += "SMART Attributes Data Structure revision number: 1\n"
              "Vendor Specific SMART Attributes with Thresholds:\n" +
              header();
   rows(report, &r);
   r.table += "\n";
+  r.table += after(report.substr(mark));
   return r;
 }
 

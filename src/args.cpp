@@ -1,0 +1,393 @@
+#include "args.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <string_view>
+
+namespace {
+
+// tolvane's own options, beside the letters of smartctl's.
+constexpr char kata = 1;
+
+enum argkind : unsigned char {
+  knone, // takes no value
+  kreq,  // takes one: after '=', or the next argument
+  kopt,  // takes one only after '='
+};
+
+struct longopt {
+  std::string_view name;
+  char letter; // the short option it means, kata, or 0 for one ignored
+  argkind arg;
+};
+
+// smartctl's long options, and tolvane's --ata, which getopt_long lets a
+// caller shorten to any prefix that is no other's.
+constexpr longopt klong[] = {
+    {"abort", 0, knone},        {"all", 0, knone},
+    {"ata", kata, knone},       {"attributes", 'A', knone},
+    {"badsum", 0, kreq},        {"capabilities", 0, knone},
+    {"captive", 0, knone},      {"copyright", 0, knone},
+    {"device", 'd', kreq},      {"drivedb", 0, kreq},
+    {"firmwarebug", 'F', kreq}, {"format", 0, kreq},
+    {"get", 0, kreq},           {"health", 'H', knone},
+    {"help", 'h', knone},       {"identify", 0, kopt},
+    {"info", 'i', knone},       {"json", 0, kopt},
+    {"license", 0, knone},      {"log", 0, kreq},
+    {"nocheck", 'n', kreq},     {"offlineauto", 0, kreq},
+    {"presets", 0, kreq},       {"quietmode", 0, kreq},
+    {"report", 0, kreq},        {"saveauto", 0, kreq},
+    {"scan", 0, knone},         {"scan-open", 0, knone},
+    {"set", 0, kreq},           {"smart", 0, kreq},
+    {"test", 0, kreq},          {"tolerance", 'T', kreq},
+    {"usage", 'h', knone},      {"vendorattribute", 'v', kreq},
+    {"version", 'V', knone},    {"xall", 0, knone},
+};
+
+// smartctl's short options that take a value.
+constexpr std::string_view kshortval = "bBdfFglnoPqrsStTv";
+
+// The option that name, the text after "--" up to any '=', means: the one
+// it spells, or else the only one it begins; null for none or several.
+const longopt *findlong(std::string_view name) {
+  const longopt *found = nullptr;
+  for (const longopt &o : klong) {
+    if (o.name == name)
+      return &o;
+    if (o.name.starts_with(name))
+      found = found == nullptr ? &o : &klong[std::size(klong)];
+  }
+  return found == &klong[std::size(klong)] ? nullptr : found;
+}
+
+// Copies v into a message, quoted: at most kvalmax bytes, and a '?' for
+// each control byte, as ls -q shows them, so that the message stays one line
+// on a terminal.
+std::size_t quote(char *dst, std::string_view v) {
+  char *p = dst;
+  *p++ = '\'';
+  for (char ch : v.substr(0, kvalmax))
+    *p++ = static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f ? '?' : ch;
+  if (v.size() > kvalmax)
+    p += std::strlen(std::strcpy(p, "..."));
+  *p++ = '\'';
+  *p = '\0';
+  return static_cast<std::size_t>(p - dst);
+}
+
+// The first fault found is the one told.
+void fault(cmdline *c, const char *opt, std::string_view v, const char *why) {
+  if (c->why[0] != '\0')
+    return;
+  char q[kvalmax + 8];
+  quote(q, v);
+  std::snprintf(c->why, sizeof c->why, "%s: %s %s", opt, q, why);
+}
+
+bool isalnumc(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+         (ch >= '0' && ch <= '9');
+}
+
+// A value that smartctl cannot take for an option, that no shell or
+// terminal would make more of, and that is made of alnum and the bytes of
+// punct.
+bool isword(std::string_view v, std::string_view punct) {
+  return !v.empty() && v.size() <= kvalmax && v[0] != '-' &&
+         std::all_of(v.begin(), v.end(), [punct](char ch) {
+           return isalnumc(ch) || punct.find(ch) != std::string_view::npos;
+         });
+}
+
+bool isoneof(std::string_view v, std::initializer_list<std::string_view> l) {
+  return std::find(l.begin(), l.end(), v) != l.end();
+}
+
+// An exit status as smartctl takes one: 0 to 255.
+bool isstatus(std::string_view s) {
+  if (s.empty() || s.size() > 3 ||
+      !std::all_of(s.begin(), s.end(),
+                   [](char ch) { return ch >= '0' && ch <= '9'; }))
+    return false;
+  int n = 0;
+  for (char ch : s)
+    n = n * 10 + (ch - '0');
+  return n <= 255;
+}
+
+// MODE[,STATUS[,STATUS2]], as smartctl's -n takes it; never takes no
+// status.
+bool checkmode(cmdline *c, const char *opt, std::string_view v) {
+  std::size_t comma = v.find(',');
+  std::string_view mode = v.substr(0, comma);
+  if (!isoneof(mode, {"never", "sleep", "standby", "idle"})) {
+    fault(c, opt, mode, "is not a power mode");
+    return false;
+  }
+  if (comma == std::string_view::npos)
+    return true;
+  if (mode == "never") {
+    fault(c, opt, v, "has a status, which never does not take");
+    return false;
+  }
+  std::string_view rest = v.substr(comma + 1);
+  for (int n = 0;; n++) {
+    std::size_t next = rest.find(',');
+    if (n == 2) {
+      fault(c, opt, v, "has more than two statuses");
+      return false;
+    }
+    std::string_view s = rest.substr(0, next);
+    if (!isstatus(s)) {
+      fault(c, opt, s, "is not an exit status of 0 to 255");
+      return false;
+    }
+    if (next == std::string_view::npos)
+      return true;
+    rest = rest.substr(next + 1);
+  }
+}
+
+// ID,FORMAT[:BYTEORDER][,NAME], as smartctl's -v takes it: ID is 1 to 255,
+// or N for all.
+bool isvendorattr(std::string_view v) {
+  if (!isword(v, ",:_()/"))
+    return false;
+  std::size_t comma = v.find(',');
+  if (comma == std::string_view::npos || comma + 1 == v.size())
+    return false;
+  std::string_view id = v.substr(0, comma);
+  return id == "N" || (isstatus(id) && id != "0" && id[0] != '0');
+}
+
+bool check(cmdline *c, char letter, const char *opt, std::string_view v) {
+  switch (letter) {
+  case 'd':
+    // sat, megaraid,0, nvme,0x1, sntjmicron, jmb39x-q,2, areca,1/2
+    if (isword(v, ",+/_.-"))
+      return true;
+    fault(c, opt, v, "is not a device type");
+    return false;
+  case 'n':
+    return checkmode(c, opt, v);
+  case 'v':
+    if (isvendorattr(v))
+      return true;
+    fault(c, opt, v, "is not ID,FORMAT[:BYTEORDER][,NAME]");
+    return false;
+  case 'F':
+    if (isword(v, ""))
+      return true;
+    fault(c, opt, v, "is not a firmware bug type");
+    return false;
+  default: // 'T'
+    if (isoneof(v, {"normal", "conservative", "permissive", "verypermissive"}))
+      return true;
+    fault(c, opt, v, "is not a tolerance");
+    return false;
+  }
+}
+
+// Where the options are read, and what they hold so far.
+struct parser {
+  cmdline *c;
+  bool help, version;
+  bool typed;        // a device type was given
+  std::size_t dslot; // where in c->argv the device type stands, or 0
+};
+
+bool push(parser *p, const char *a) {
+  cmdline *c = p->c;
+  // Room for the device and the null.
+  if (c->argc + 2 >= kargmax) {
+    if (c->why[0] == '\0')
+      std::snprintf(c->why, sizeof c->why,
+                    "more options than smartctl is "
+                    "given: %zu at most",
+                    kargmax - 4);
+    return false;
+  }
+  c->argv[c->argc++] = a;
+  return true;
+}
+
+// The option letter, as the caller wrote it opt, with its value v if it
+// takes one (null where none was left for it).
+void option(parser *p, char letter, const char *opt, const char *v) {
+  switch (letter) {
+  case kata:
+    p->c->v = view::ata;
+    return;
+  case 'h':
+    p->help = true;
+    return;
+  case 'V':
+    p->version = true;
+    return;
+  case 'H':
+    push(p, "-H");
+    return;
+  case 'i':
+    push(p, "-i");
+    return;
+  case 'd':
+  case 'n':
+  case 'v':
+  case 'F':
+  case 'T':
+    break;
+  default: // -A is always given; the rest never
+    return;
+  }
+  if (v == nullptr) {
+    if (p->c->why[0] == '\0')
+      std::snprintf(p->c->why, sizeof p->c->why, "%s needs a value", opt);
+    return;
+  }
+  if (!check(p->c, letter, opt, v))
+    return;
+  p->typed = p->typed || letter == 'd';
+  // A second device type replaces the first, where it stood: smartctl
+  // takes one alone.
+  if (letter == 'd' && p->dslot != 0) {
+    p->c->argv[p->dslot] = v;
+    return;
+  }
+  static constexpr const char *kflag[] = {"-d", "-n", "-v", "-F", "-T"};
+  const char *flag = kflag[std::string_view("dnvFT").find(letter)];
+  if (push(p, flag) && push(p, v) && letter == 'd')
+    p->dslot = p->c->argc - 1;
+}
+
+// Reads the long option at a, "--" and all, its value perhaps the next of
+// the n arguments at next; returns how many of those it took.
+int readlong(parser *p, const char *a, char *const *next, int n) {
+  std::string_view body(a + 2);
+  std::size_t eq = body.find('=');
+  const longopt *o = findlong(body.substr(0, eq));
+  if (o == nullptr)
+    return 0;
+  char opt[24];
+  std::snprintf(opt, sizeof opt, "--%.*s", static_cast<int>(o->name.size()),
+                o->name.data());
+  if (o->arg == knone) {
+    // getopt_long refuses a value it does not take; so is it ignored.
+    if (eq == std::string_view::npos)
+      option(p, o->letter, opt, nullptr);
+    return 0;
+  }
+  if (eq != std::string_view::npos) {
+    option(p, o->letter, opt, a + 2 + eq + 1);
+    return 0;
+  }
+  if (o->arg == kopt)
+    return 0;
+  option(p, o->letter, opt, n > 0 ? next[0] : nullptr);
+  return n > 0 ? 1 : 0;
+}
+
+// Reads the cluster of short options at a ("-Hi", "-dsat", "-Hd"), the
+// value of its last perhaps the next of the n arguments at next; returns
+// how many of those it took.
+int readshort(parser *p, const char *a, char *const *next, int n) {
+  for (const char *s = a + 1; *s != '\0'; s++) {
+    char opt[3] = {'-', *s, '\0'};
+    if (kshortval.find(*s) == std::string_view::npos) {
+      option(p, *s, opt, nullptr);
+      continue;
+    }
+    if (s[1] != '\0') {
+      option(p, *s, opt, s + 1);
+      return 0;
+    }
+    option(p, *s, opt, n > 0 ? next[0] : nullptr);
+    return n > 0 ? 1 : 0;
+  }
+  return 0;
+}
+
+// Reads the n arguments at args as options, as getopt_long would: any
+// argument that is not one is passed over, and none after "--" is one.
+void readopts(parser *p, char *const *args, int n) {
+  for (int i = 0; i < n; i++) {
+    const char *a = args[i];
+    if (std::strcmp(a, "--") == 0)
+      return;
+    if (a[0] != '-' || a[1] == '\0')
+      continue;
+    if (a[1] == '-')
+      i += readlong(p, a, args + i + 1, n - i - 1);
+    else
+      i += readshort(p, a, args + i + 1, n - i - 1);
+  }
+}
+
+// The device: the last argument, which smartctl must not take for an
+// option. Returns false for a usage error.
+bool readdev(parser *p, const char *dev) {
+  cmdline *c = p->c;
+  if (dev[0] == '\0') {
+    std::snprintf(c->why, sizeof c->why, "the device is empty");
+    return false;
+  }
+  if (std::strcmp(dev, "-") == 0) {
+    if (p->typed) {
+      std::snprintf(c->why, sizeof c->why, "-d does not go with -");
+      return false;
+    }
+    c->dev = nullptr;
+    return true;
+  }
+  if (dev[0] == '-') {
+    char q[kvalmax + 8];
+    quote(q, dev);
+    std::snprintf(c->why, sizeof c->why,
+                  "no device: the last argument, %s, begins with '-'", q);
+    return false;
+  }
+  // push left room for it.
+  c->dev = dev;
+  c->argv[c->argc++] = dev;
+  return true;
+}
+
+} // namespace
+
+void parseargs(int argc, char *const argv[], cmdline *c) {
+  c->what = ask::run;
+  c->v = view::table;
+  c->dev = nullptr;
+  c->why[0] = '\0';
+  c->argc = 0;
+  c->argv[c->argc++] = "smartctl";
+  c->argv[c->argc++] = "-A";
+  parser p{c, false, false, false, 0};
+  if (argc < 2) {
+    std::snprintf(c->why, sizeof c->why, "no device given");
+    c->what = ask::usage;
+    return;
+  }
+  readopts(&p, argv + 1, argc - 2);
+  // The last argument is the device; read as options too, it may ask for
+  // the help or the version.
+  bool ok = c->why[0] == '\0';
+  const char *last = argv[argc - 1];
+  if (last[0] == '-' && last[1] != '\0') {
+    parser q = p;
+    readopts(&q, argv + argc - 1, 1);
+    p.help = q.help;
+    p.version = q.version;
+  }
+  if (ok)
+    ok = readdev(&p, last);
+  c->argv[c->argc] = nullptr;
+  if (p.help)
+    c->what = ask::help;
+  else if (p.version)
+    c->what = ask::version;
+  else if (!ok)
+    c->what = ask::usage;
+}

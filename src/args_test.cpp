@@ -1,0 +1,255 @@
+#include "args.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Reads the command line of the words of line, after tolvane's name; a word
+// "<>" stands for an empty argument.
+cmdline parse(const std::vector<std::string> &words) {
+  std::vector<std::string> w = {"tolvane"};
+  w.insert(w.end(), words.begin(), words.end());
+  std::vector<char *> argv;
+  for (std::string &s : w)
+    argv.push_back(s.data());
+  argv.push_back(nullptr);
+  static cmdline c;
+  parseargs(static_cast<int>(w.size()), argv.data(), &c);
+  // The pointers into w go with it.
+  c.dev = c.dev != nullptr ? "(device)" : nullptr;
+  return c;
+}
+
+std::vector<std::string> split(const std::string &line) {
+  std::vector<std::string> out;
+  std::size_t p = 0;
+  while (p < line.size()) {
+    std::size_t sp = line.find(' ', p);
+    std::string w = line.substr(p, sp - p);
+    out.push_back(w == "<>" ? "" : w);
+    p = sp == std::string::npos ? line.size() : sp + 1;
+  }
+  return out;
+}
+
+// smartctl's arguments after its name, space-separated.
+std::string smartargs(const std::vector<std::string> &words) {
+  std::vector<std::string> w = {"tolvane"};
+  w.insert(w.end(), words.begin(), words.end());
+  std::vector<char *> argv;
+  for (std::string &s : w)
+    argv.push_back(s.data());
+  argv.push_back(nullptr);
+  cmdline c{};
+  parseargs(static_cast<int>(w.size()), argv.data(), &c);
+  if (c.what != ask::run)
+    return "not run: " + std::string(c.why);
+  std::string out;
+  for (std::size_t i = 1; i < c.argc; i++) {
+    if (i > 1)
+      out += ' ';
+    out += c.argv[i];
+  }
+  EXPECT_EQ(c.argv[c.argc], nullptr);
+  return out;
+}
+
+// What reaches smartctl, in the caller's order, in every form that
+// smartctl's getopt reads; what does not, whatever its form.
+TEST(args, passed) {
+  const std::string t64(64, 'a');
+  const struct {
+    std::string args, want;
+  } cases[] = {
+      {"/dev/nvme0", "-A /dev/nvme0"},
+      {"-A /dev/nvme0", "-A /dev/nvme0"},
+      {"--attributes -A /dev/nvme0", "-A /dev/nvme0"},
+      {"--ata -n standby -A -i /dev/sda", "-A -n standby -i /dev/sda"},
+      {"-A --nocheck=standby -v 190,temp10x -d sat /dev/sda",
+       "-A -n standby -v 190,temp10x -d sat /dev/sda"},
+      {"--nocheck standby,0 /dev/sda", "-A -n standby,0 /dev/sda"},
+      {"-nstandby,3,5 /dev/sda", "-A -n standby,3,5 /dev/sda"},
+      {"-n idle,255 -n sleep -n never /dev/sda",
+       "-A -n idle,255 -n sleep -n never /dev/sda"},
+      {"-Hi /dev/nvme0", "-A -H -i /dev/nvme0"},
+      {"-iA /dev/nvme0", "-A -i /dev/nvme0"},
+      {"-Hd sat /dev/sda", "-A -H -d sat /dev/sda"},
+      {"-Hdsat /dev/sda", "-A -H -d sat /dev/sda"},
+      {"-iHn standby /dev/sda", "-A -i -H -n standby /dev/sda"},
+      {"--health --info /dev/sda", "-A -H -i /dev/sda"},
+      {"-v 9,minutes -v 194,10xCelsius -v N,raw48:543210,Name_1 /dev/sda",
+       "-A -v 9,minutes -v 194,10xCelsius -v N,raw48:543210,Name_1 /dev/sda"},
+      {"--vendorattribute=5,raw16(raw16) -v193,raw24/raw24 /dev/sda",
+       "-A -v 5,raw16(raw16) -v 193,raw24/raw24 /dev/sda"},
+      {"-F samsung --firmwarebug=swapid -Fnologdir /dev/sda",
+       "-A -F samsung -F swapid -F nologdir /dev/sda"},
+      {"-T permissive --tolerance=verypermissive -Tnormal /dev/sda",
+       "-A -T permissive -T verypermissive -T normal /dev/sda"},
+      {"--tolerance conservative /dev/sda", "-A -T conservative /dev/sda"},
+      // getopt_long takes a prefix that no other option begins.
+      {"--noch=standby --dev sat --vend=9,minutes --heal /dev/sda",
+       "-A -n standby -d sat -v 9,minutes -H /dev/sda"},
+      // A second device type replaces the first, where it stood.
+      {"-d sat -H -d areca,1/2 /dev/sg0", "-A -d areca,1/2 -H /dev/sg0"},
+      {"-d jmb39x-q,0 -i /dev/sdc", "-A -d jmb39x-q,0 -i /dev/sdc"},
+      // Nothing that writes, reads a file or changes the report's form,
+      // nor the values such options take, whatever they look like.
+      {"-s on -o off -S on -t short -C -X --set=standby,now -B /etc/x "
+       "-l error -r ioctl -g all -q silent -x -a -c -j --json -f brief "
+       "/dev/sda",
+       "-A /dev/sda"},
+      {"-l -H -s -d -t -n -B -i /dev/sda", "-A /dev/sda"},
+      {"-lerror -sdon -qHi -B+/etc/x -fbrief -xac /dev/sda", "-A /dev/sda"},
+      {"--log=error --smart on --get all --drivedb -H --format=brief "
+       "--json=H --identify=n --scan --scan-open --badsum -i /dev/sda",
+       "-A /dev/sda"},
+      // A value a long option does not take, an unknown or ambiguous one,
+      // a stray word, and all after "--".
+      {"--health=x --s --nosuch --dev= x /dev/sda", "not run: --device: '' "
+                                                    "is not a device type"},
+      {"--health=x --s --nosuch y --a /dev/sda", "-A /dev/sda"},
+      {"-- -H -d sat /dev/sda", "-A /dev/sda"},
+      {"-H -- -i /dev/sda", "-A -H /dev/sda"},
+      {"- -H /dev/sda", "-A -H /dev/sda"},
+      {"--ata /dev/sda", "-A /dev/sda"},
+      // 64 bytes is the most.
+      {"-d " + t64 + " /dev/sda", "-A -d " + t64 + " /dev/sda"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(smartargs(split(c.args)), c.want) << c.args;
+}
+
+// A value smartctl could take otherwise, or would refuse, is refused with
+// the fault named, and nothing runs.
+TEST(args, refused) {
+  std::string big(5000, 'a');
+  const struct {
+    std::vector<std::string> args;
+    const char *why;
+  } cases[] = {
+      {{}, "no device given"},
+      {{""}, "the device is empty"},
+      {{"-H"}, "no device: the last argument, '-H', begins with '-'"},
+      {{"/dev/sda", "-d"},
+       "no device: the last argument, '-d', begins with "
+       "'-'"},
+      {{"-B/etc/shadow"},
+       "no device: the last argument, '-B/etc/shadow', "
+       "begins with '-'"},
+      {{"-d", "/dev/sda"}, "-d needs a value"},
+      {{"--nocheck", "/dev/sda"}, "--nocheck needs a value"},
+      {{"-H", "-v", "/dev/sda"}, "-v needs a value"},
+      {{"-d", "sat;rm", "/dev/sda"}, "-d: 'sat;rm' is not a device type"},
+      {{"--device=a b", "/dev/sda"}, "--device: 'a b' is not a device type"},
+      {{"-d", "-x", "/dev/sda"}, "-d: '-x' is not a device type"},
+      {{"-d", "sat\nx", "/dev/sda"}, "-d: 'sat?x' is not a device type"},
+      {{"-d", "\xc3\xb6", "/dev/sda"}, "-d: '\xc3\xb6' is not a device type"},
+      {{"-d", std::string(65, 'a'), "/dev/sda"},
+       "-d: 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "...' is not a device type"},
+      {{"-d", big, "/dev/sda"},
+       "-d: 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "...' is not a device type"},
+      {{"-d", "sat", "-"}, "-d does not go with -"},
+      {{"-n", "bogus", "/dev/sda"}, "-n: 'bogus' is not a power mode"},
+      {{"-n", "bogus,1", "/dev/sda"}, "-n: 'bogus' is not a power mode"},
+      {{"-n", "Standby", "/dev/sda"}, "-n: 'Standby' is not a power mode"},
+      {{"-n", "", "/dev/sda"}, "-n: '' is not a power mode"},
+      {{"--nocheck=standby,256", "/dev/sda"},
+       "--nocheck: '256' is not an exit status of 0 to 255"},
+      {{"-n", "standby,", "/dev/sda"},
+       "-n: '' is not an exit status of 0 to "
+       "255"},
+      {{"-n", "standby,1,2,3", "/dev/sda"},
+       "-n: 'standby,1,2,3' has more than two statuses"},
+      {{"-n", "standby,-1", "/dev/sda"},
+       "-n: '-1' is not an exit status of "
+       "0 to 255"},
+      {{"-n", "standby,1;x", "/dev/sda"},
+       "-n: '1;x' is not an exit status of "
+       "0 to 255"},
+      {{"-n", "never,0", "/dev/sda"},
+       "-n: 'never,0' has a status, which never does not take"},
+      {{"-n", "-H", "/dev/sda"}, "-n: '-H' is not a power mode"},
+      {{"-v", "0,raw48", "/dev/sda"},
+       "-v: '0,raw48' is not ID,FORMAT[:BYTEORDER][,NAME]"},
+      {{"-v", "256,raw48", "/dev/sda"},
+       "-v: '256,raw48' is not ID,FORMAT[:BYTEORDER][,NAME]"},
+      {{"-v", "9", "/dev/sda"}, "-v: '9' is not ID,FORMAT[:BYTEORDER][,NAME]"},
+      {{"-v", "9,", "/dev/sda"},
+       "-v: '9,' is not ID,FORMAT[:BYTEORDER][,NAME]"},
+      {{"-v", "help", "/dev/sda"},
+       "-v: 'help' is not ID,FORMAT[:BYTEORDER][,NAME]"},
+      {{"-v", "9,raw48 x", "/dev/sda"},
+       "-v: '9,raw48 x' is not ID,FORMAT[:BYTEORDER][,NAME]"},
+      {{"-v", "9,$x", "/dev/sda"},
+       "-v: '9,$x' is not ID,FORMAT[:BYTEORDER][,"
+       "NAME]"},
+      {{"-F", "a;b", "/dev/sda"}, "-F: 'a;b' is not a firmware bug type"},
+      {{"-F", "-x", "/dev/sda"}, "-F: '-x' is not a firmware bug type"},
+      {{"-T", "lax", "/dev/sda"}, "-T: 'lax' is not a tolerance"},
+      // The first fault is the one told.
+      {{"-T", "lax", "-n", "x", ""}, "-T: 'lax' is not a tolerance"},
+  };
+  for (const auto &c : cases) {
+    cmdline p = parse(c.args);
+    EXPECT_EQ(p.what, ask::usage) << c.why;
+    EXPECT_STREQ(p.why, c.why);
+  }
+}
+
+// -h and --help anywhere, even beside a fault, and --version.
+TEST(args, asks) {
+  const struct {
+    std::vector<std::string> args;
+    ask want;
+  } cases[] = {
+      {{"--help"}, ask::help},
+      {{"-h"}, ask::help},
+      {{"/dev/sda", "--help"}, ask::help},
+      {{"-h", "/dev/sda"}, ask::help},
+      {{"-Hh", "/dev/sda"}, ask::help},
+      {{"--usage", "/dev/sda"}, ask::help},
+      {{"-d", "sat;rm", "-h", "/dev/sda"}, ask::help},
+      {{"--version", "-h"}, ask::help},
+      {{"--version"}, ask::version},
+      {{"-V"}, ask::version},
+      {{"--vers", "/dev/sda"}, ask::version},
+      // A value is no option, whatever it reads.
+      {{"-d", "--help", "/dev/sda"}, ask::usage},
+      {{"-n", "-h", "/dev/sda"}, ask::usage},
+      {{"--", "-h", "/dev/sda"}, ask::run},
+      {{"-"}, ask::run},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(parse(c.args).what, c.want) << c.args.size();
+}
+
+TEST(args, views) {
+  EXPECT_EQ(parse({"--ata", "/dev/sda"}).v, view::ata);
+  EXPECT_EQ(parse({"-A", "--ata", "-i", "-"}).v, view::ata);
+  EXPECT_EQ(parse({"--at", "/dev/sda"}).v, view::table);
+  EXPECT_EQ(parse({"/dev/sda"}).v, view::table);
+  EXPECT_EQ(parse({"-"}).dev, nullptr);
+  EXPECT_NE(parse({"/dev/sda"}).dev, nullptr);
+}
+
+// However many options, smartctl's arguments stay within their bound.
+TEST(args, bounded) {
+  std::vector<std::string> many;
+  for (std::size_t i = 0; i < kargmax; i++)
+    many.emplace_back("-H");
+  many.emplace_back("/dev/sda");
+  cmdline c = parse(many);
+  EXPECT_EQ(c.what, ask::usage);
+  EXPECT_STREQ(c.why, "more options than smartctl is given: 252 at most");
+  many.erase(many.begin() + 252, many.end() - 1);
+  c = parse(many);
+  EXPECT_EQ(c.what, ask::run);
+  EXPECT_EQ(c.argc, kargmax - 1);
+}
+
+} // namespace

@@ -42,7 +42,7 @@ EOF
 fi
 
 hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
-usage='usage: tolvane [--ata] [-d TYPE] DEVICE\n       tolvane [--ata] -\n'
+usage='usage: tolvane [--ata] [-AHi] [-d TYPE] [-n MODE] [-v ID,FORMAT] [-F TYPE]\n               [-T TYPE] DEVICE\n       tolvane [--ata] -\n'
 
 # run ARG...: runs tolvane, bounded in time, keeping what it printed.
 run() {
@@ -113,6 +113,16 @@ nvme0-health-warning-0x04|8|ata|nvme0-health-warning-0x04.ata||24
 nvme1-missing|2|ata|nvme1-missing.ata||2
 ata-sda-smartctl-7.3|0|ata|ata-sda-smartctl-7.3.txt||0
 ata-sda-smartctl-7.3|16|ata|ata-sda-smartctl-7.3.txt||16
+nvme0-info|0|table|nvme0-info.out||0
+nvme0-info|0|ata|nvme0-info.ata||0
+nvme0-info|2|ata|nvme0-info.ata||2
+ata-sda-info|0|table|nvme1-missing.out|$nosec|0
+ata-sda-info|0|ata|ata-sda-info.txt||0
+ata-sda-health|0|ata|ata-sda-health.txt||0
+ata-sda-standby|2|table|nvme1-missing.out|tolvane: smartctl: Device is in STANDBY mode, exit(2)\n|1
+ata-sda-standby|2|ata|ata-sda-standby.txt||2
+ata-sda-standby|0|table|nvme1-missing.out|$nosec|0
+ata-sda-standby|0|ata|ata-sda-standby.txt||0
 EOF
 }
 
@@ -207,8 +217,8 @@ case_locale() {
     exit $failed) || failed=1
 }
 
-# Only the device and a device type reach smartctl, the type in each form
-# that smartctl takes; the other arguments before the device are ignored.
+# smartctl's reading options reach it in the caller's order, checked, in
+# each form its getopt reads; nothing else does, whatever its form.
 case_args() {
   report "${mk}A: 1\n"
   # arguments, each after a space | what smartctl gets, each after a space
@@ -219,28 +229,78 @@ case_args() {
     # shellcheck disable=SC2086
     expect_args $want
     expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+    expect_err ''
     expect_rc 0
   done <<EOF
  /dev/nvme0| -A /dev/nvme0
  --all x /dev/nvme0n1| -A /dev/nvme0n1
- -n standby -A -i /dev/nvme0| -A /dev/nvme0
+ -n standby -A -i /dev/sda| -A -n standby -i /dev/sda
+ -A --nocheck=standby -v 190,temp10x -d sat /dev/sda| -A -n standby -v 190,temp10x -d sat /dev/sda
+ --nocheck standby,0,3 -Hi /dev/sda| -A -n standby,0,3 -H -i /dev/sda
+ -Hdsat /dev/sda| -A -H -d sat /dev/sda
+ -iHd sat /dev/sda| -A -i -H -d sat /dev/sda
+ -nstandby -iA /dev/sda| -A -n standby -i /dev/sda
+ --health --info --attributes /dev/sda| -A -H -i /dev/sda
+ -v 9,minutes -v 5,raw16(raw16) /dev/sda| -A -v 9,minutes -v 5,raw16(raw16) /dev/sda
+ -F samsung --firmwarebug=swapid -T permissive --tolerance verypermissive /dev/sda| -A -F samsung -F swapid -T permissive -T verypermissive /dev/sda
+ --noch=standby --vend=9,minutes /dev/sda| -A -n standby -v 9,minutes /dev/sda
  -d sntjmicron /dev/sdb| -A -d sntjmicron /dev/sdb
  --device=megaraid,0 /dev/sdb| -A -d megaraid,0 /dev/sdb
  --device nvme,0x1 /dev/nvme0| -A -d nvme,0x1 /dev/nvme0
  -dsat+megaraid,1 /dev/sda| -A -d sat+megaraid,1 /dev/sda
- -d sat -A -H -d areca,1/2 /dev/sg0| -A -d areca,1/2 /dev/sg0
- -d jmb39x-q,0 -i /dev/sdc| -A -d jmb39x-q,0 /dev/sdc
+ -d sat -A -H -d areca,1/2 /dev/sg0| -A -d areca,1/2 -H /dev/sg0
+ -d jmb39x-q,0 -i /dev/sdc| -A -d jmb39x-q,0 -i /dev/sdc
  -d A.b_9 /dev/sda| -A -d A.b_9 /dev/sda
  --devices=sat /dev/sda| -A /dev/sda
  --device-type sat /dev/sda| -A /dev/sda
+ -s on -o off -S on -t long -C -X --set=standby,now -B /etc/x -l error -r ioctl -g all -q silent -x -a -c -j --json -f brief /dev/sda| -A /dev/sda
+ -l -H -s -d -t -n -B -i /dev/sda| -A /dev/sda
+ -lerror -sdon -qHi -B+/etc/x -fbrief -xac /dev/sda| -A /dev/sda
+ --log error --smart=on --drivedb -H --json=H --scan --scan-open -i /dev/sda| -A -i /dev/sda
+ -- -H -d sat /dev/sda| -A /dev/sda
 EOF
-  run 'x y' '$(touch p)' /dev/nvme0
+  run 'x y' '$(touch p)' '' /dev/nvme0
   expect_args -A /dev/nvme0
-  # A type that is not smartctl's word, one that it would read as an
-  # option, or one without a device, is refused, and nothing runs.
+  # A value that smartctl could take for an option or would refuse, one
+  # that a shell would make more of, or a device that smartctl would take
+  # for an option, is refused with the fault named, and nothing runs.
   long=$(printf '%5000s' '' | tr ' ' a)
-  for t in '' -x '-d' 'a b' 'sat;id' "$(printf 'sat\nx')" "$long" \
-    "$(printf '%65s' '' | tr ' ' a)" 'sat$x' 'ö' ';sat' '$x'; do
+  a64=$(printf '%64s' '' | tr ' ' a)
+  # arguments, each after a space | the fault
+  while IFS='|' read -r args why; do
+    rm -f "$log/args"
+    # shellcheck disable=SC2086
+    run $args
+    expect_out ''
+    expect_err "tolvane: $why\n$usage"
+    expect_rc 2
+    [ ! -e "$log/args" ] || fail "smartctl ran for: $args"
+  done <<EOF
+ -d sat;rm /dev/sda|-d: 'sat;rm' is not a device type
+ --device=sat\$x /dev/sda|--device: 'sat\$x' is not a device type
+ -d -x /dev/sda|-d: '-x' is not a device type
+ -d ;sat /dev/sda|-d: ';sat' is not a device type
+ -d ö /dev/sda|-d: 'ö' is not a device type
+ -d ${a64}a /dev/sda|-d: '$a64...' is not a device type
+ -d $long /dev/sda|-d: '$a64...' is not a device type
+ -d /dev/sda|-d needs a value
+ --device /dev/sda|--device needs a value
+ -d sat -|-d does not go with -
+ -n bogus /dev/sda|-n: 'bogus' is not a power mode
+ --nocheck=standby,256 /dev/sda|--nocheck: '256' is not an exit status of 0 to 255
+ -n standby,1,2,3 /dev/sda|-n: 'standby,1,2,3' has more than two statuses
+ -n never,2 /dev/sda|-n: 'never,2' has a status, which never does not take
+ -nstandby,\$x /dev/sda|-n: '\$x' is not an exit status of 0 to 255
+ -v 9,raw48;id /dev/sda|-v: '9,raw48;id' is not ID,FORMAT[:BYTEORDER][,NAME]
+ -v 0,raw48 /dev/sda|-v: '0,raw48' is not ID,FORMAT[:BYTEORDER][,NAME]
+ -F -x /dev/sda|-F: '-x' is not a firmware bug type
+ -T lax /dev/sda|-T: 'lax' is not a tolerance
+ -H|no device: the last argument, '-H', begins with '-'
+ /dev/sda -d|no device: the last argument, '-d', begins with '-'
+EOF
+  # Values no word splitting can give.
+  # value | the fault
+  while IFS='|' read -r t why; do
     rm -f "$log/args"
     for form in sep eq; do
       if [ $form = sep ]; then
@@ -248,52 +308,99 @@ EOF
       else
         run --device="$t" /dev/sda
       fi
+      [ $form = sep ] || why=--device${why#-d}
       expect_out ''
-      expect_err "$usage"
+      expect_err "tolvane: $why\n$usage"
       expect_rc 2
       [ ! -e "$log/args" ] || fail "smartctl ran for the type '$t'"
     done
-  done
-  run /dev/sda -d
-  expect_rc 2
-  run -d /dev/sda
-  expect_rc 2
-  run -d sat -
-  expect_err "$usage"
-  expect_rc 2
-  # 64 bytes is the most.
-  t64=$(printf '%64s' '' | tr ' ' a)
-  run -d "$t64" /dev/sda
-  expect_args -A -d "$t64" /dev/sda
+  done <<EOF
+|-d: '' is not a device type
+a b|-d: 'a b' is not a device type
+$(printf 'sat\033x')|-d: 'sat?x' is not a device type
+EOF
+  run -d "$(printf 'sat\nx')" /dev/sda
+  expect_err "tolvane: -d: 'sat?x' is not a device type\n$usage"
+  run -n "standby $(printf '\t')x" /dev/sda
+  expect_err "tolvane: -n: 'standby ?x' is not a power mode\n$usage"
+  run -d "$a64" /dev/sda
+  expect_args -A -d "$a64" /dev/sda
   expect_rc 0
 }
 
 # A report read from standard input reads as the same report through
 # smartctl, in both views; smartctl's status is then 0.
 case_stdin() {
+  # A report of a drive read from standard input reads as the same report
+  # through smartctl, in both views; smartctl's status is then 0.
   for f in "$data"/*.txt; do
+    grep -q '^=== START OF\|^SMART/Health Information' "$f" || continue
     for v in table ata; do
       set --
       [ "$v" = ata ] && set -- --ata
       STANDIN_REPORT=$f run "$@" /dev/nvme0
       mv "$tmp/out" "$tmp/want"
       sed 's|/dev/nvme0|standard input|' "$tmp/err" >"$tmp/wanterr"
+      want=$rc
       rm -f "$log/args"
       "$timeout" 20 "$tolvane" "$@" - <"$f" >"$tmp/out" 2>"$tmp/err"
       rc=$?
       same "$tmp/want" "$tmp/out" "$v: $f read from standard input"
       same "$tmp/wanterr" "$tmp/err" "$v: $f read from standard input: standard error"
+      expect_rc "$want"
       [ ! -e "$log/args" ] || fail "smartctl ran"
     done
   done
-  report "${mk}A: 1\n"
-  "$timeout" 20 "$tolvane" --ata - <"$tmp/report" >"$tmp/out" 2>"$tmp/err"
+  # A report without a section or any part of smartctl's is its failure,
+  # whatever status it is taken to have: told as for a device, or passed
+  # on; and an empty one, as from an ssh that failed, is none at all.
+  nodev='Smartctl open device: /dev/nvme1 failed: No such device'
+  standby='Device is in STANDBY mode, exit(2)'
+  nomsg="no health section, and no message of smartctl's"
+  # report | standard error of the default view | its status | the ATA
+  # view's status
+  while IFS='|' read -r rep err want wantata; do
+    report "$rep"
+    for v in table ata; do
+      set --
+      [ "$v" = ata ] && set -- --ata
+      "$timeout" 20 "$tolvane" "$@" - <"$tmp/report" >"$tmp/out" 2>"$tmp/err"
+      rc=$?
+      if [ "$v" = ata ]; then
+        same "$tmp/report" "$tmp/out" "ata: $rep: standard output"
+        [ -z "$rep" ] || expect_err ''
+        [ -n "$rep" ] || expect_err "tolvane: standard input: empty report\n"
+        expect_rc "$wantata"
+      else
+        expect_out "$hdr\n"
+        expect_err "$err"
+        expect_rc "$want"
+      fi
+    done
+  done <<EOF
+smartctl 7.3\n\n$nodev\n|tolvane: smartctl: $nodev\n|1|1
+smartctl 7.3\nCopyright\n\n$standby\n|tolvane: smartctl: $standby\n|1|1
+B: 1\n|tolvane: smartctl: B: 1\n|1|1
+ === START OF SMART DATA SECTION ===\n|tolvane: smartctl:  === START OF SMART DATA SECTION ===\n|1|1
+smartctl 7.3\n\n|tolvane: standard input: $nomsg\n|1|1
+\n  \n|tolvane: standard input: $nomsg\n|1|1
+|tolvane: standard input: empty report\n|1|1
+smartctl 7.3\n\n=== START OF INFORMATION SECTION ===\nModel Number: x\n|tolvane: standard input: no NVMe health section in smartctl's report\n|0|0
+=== START OF SMART DATA SECTION ===\nError: 1\n|tolvane: standard input: no NVMe health section in smartctl's report\n|0|0
+EOF
+  # A part of smartctl's found beyond what the ATA view reads ahead, and
+  # one split across reads, count too.
+  { printf 'x%.0s' $(seq 200000); printf '\n=== START OF READ SMART DATA SECTION ===\n'; } >"$tmp/late"
+  for v in table ata; do
+    set --
+    [ "$v" = ata ] && set -- --ata
+    "$timeout" 20 "$tolvane" "$@" - <"$tmp/late" >"$tmp/out" 2>"$tmp/err"
+    rc=$?
+    expect_rc 0
+  done
+  { printf 'smartctl\n\n=== START'; sleep 0.3; printf ' OF READ SMART DATA SECTION ===\n'; } |
+    "$timeout" 20 "$tolvane" --ata - >"$tmp/out" 2>"$tmp/err"
   rc=$?
-  expect_rc 0
-  printf 'B: 1\n' | "$timeout" 20 "$tolvane" - >"$tmp/out" 2>"$tmp/err"
-  rc=$?
-  expect_out "$hdr\n"
-  expect_err "tolvane: standard input: no NVMe health section in smartctl's report\n"
   expect_rc 0
   # Standard input that cannot be read is an error.
   "$timeout" 20 "$tolvane" - <&- >"$tmp/out" 2>"$tmp/err"
@@ -472,22 +579,41 @@ case_usage() {
   report "${mk}A: 1\n"
   run
   expect_out ''
-  expect_err "$usage"
+  expect_err "tolvane: no device given\n$usage"
   expect_rc 2
   [ ! -e "$log/args" ] || fail "smartctl ran"
   "$timeout" 20 "$noargv" "$tolvane" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out ''
-  expect_err "$usage"
+  expect_err "tolvane: no device given\n$usage"
   expect_rc 2
-  run /dev/nvme0 --help
-  expect_out "${usage}TOLVANE_TABLE=ata in the environment chooses the ATA view, as --ata does.\nThe manual page, tolvane(1), tells the rest.\n"
-  expect_err ''
-  expect_rc 0
-  run --version
-  expect_out "tolvane $version\n"
-  expect_err ''
-  expect_rc 0
+  run ''
+  expect_err "tolvane: the device is empty\n$usage"
+  expect_rc 2
+  # The help, asked for anywhere, even beside a fault; its first line says
+  # what tolvane does, and it fits a terminal.
+  for args in '--help' '-h' '/dev/nvme0 --help' '-h /dev/nvme0' \
+    '-d sat;rm -Hh /dev/nvme0' '--version --help' '--usage -'; do
+    # shellcheck disable=SC2086
+    run $args
+    head -n 1 "$tmp/out" >"$tmp/first"
+    expect "$tmp/first" 'tolvane prints the health report of an NVMe drive as a SMART attribute table.\n' "$args"
+    sed -n '2,4p' "$tmp/out" >"$tmp/usage"
+    expect "$tmp/usage" "$usage" "$args"
+    grep -q 'tolvane(1)' "$tmp/out" || fail "$args: the help names no manual page"
+    expect_err ''
+    expect_rc 0
+  done
+  awk 'length > 79 { print "line " NR " of the help is " length " bytes" }' \
+    "$tmp/out" >"$tmp/wide"
+  [ ! -s "$tmp/wide" ] || fail "$(cat "$tmp/wide")"
+  for args in --version -V '--version /dev/nvme0'; do
+    # shellcheck disable=SC2086
+    run $args
+    expect_out "tolvane $version\n"
+    expect_err ''
+    expect_rc 0
+  done
   [ ! -e "$log/args" ] || fail "smartctl ran"
 }
 
@@ -555,10 +681,10 @@ case_killed() {
 # refused before anything runs.
 case_option() {
   report "${mk}A: 1\n"
-  for dev in -B/etc/shadow --scan-open -d --ata '' -x; do
+  for dev in -B/etc/shadow --scan-open -d --ata -x; do
     run "$dev"
     expect_out ''
-    expect_err "$usage"
+    expect_err "tolvane: no device: the last argument, '$dev', begins with '-'\n$usage"
     expect_rc 2
     [ ! -e "$log/args" ] || fail "smartctl ran for $dev"
   done

@@ -1,6 +1,7 @@
 #include "args.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -106,16 +107,12 @@ bool isoneof(std::string_view v, std::initializer_list<std::string_view> l) {
   return std::find(l.begin(), l.end(), v) != l.end();
 }
 
-// An exit status as smartctl takes one: 0 to 255.
+// An exit status as smartctl takes one: 0 to 255, in at most three digits.
 bool isstatus(std::string_view s) {
-  if (s.empty() || s.size() > 3 ||
-      !std::all_of(s.begin(), s.end(),
-                   [](char ch) { return ch >= '0' && ch <= '9'; }))
-    return false;
-  int n = 0;
-  for (char ch : s)
-    n = n * 10 + (ch - '0');
-  return n <= 255;
+  unsigned n = 0;
+  const char *end = s.data() + s.size();
+  auto r = std::from_chars(s.data(), end, n);
+  return s.size() <= 3 && r.ec == std::errc{} && r.ptr == end && n <= 255;
 }
 
 // MODE[,STATUS[,STATUS2]], as smartctl's -n takes it; never takes no

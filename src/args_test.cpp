@@ -7,53 +7,45 @@
 
 namespace {
 
-// Reads the command line of the words of line, after tolvane's name; a word
-// "<>" stands for an empty argument.
-cmdline parse(const std::vector<std::string> &words) {
+// What the command line of words, after tolvane's name, asks for, and the
+// arguments after smartctl's name that it gives smartctl, space-separated.
+struct parsed {
+  cmdline c;
+  std::string smart;
+};
+
+parsed parse(const std::vector<std::string> &words) {
   std::vector<std::string> w = {"tolvane"};
   w.insert(w.end(), words.begin(), words.end());
   std::vector<char *> argv;
+  argv.reserve(w.size() + 1);
   for (std::string &s : w)
     argv.push_back(s.data());
   argv.push_back(nullptr);
-  static cmdline c;
-  parseargs(static_cast<int>(w.size()), argv.data(), &c);
+  parsed p{};
+  parseargs(static_cast<int>(w.size()), argv.data(), &p.c);
+  if (p.c.what != ask::run)
+    p.smart = "not run: " + std::string(p.c.why);
+  for (std::size_t i = 1; p.c.what == ask::run && i < p.c.argc; i++) {
+    if (i > 1)
+      p.smart += ' ';
+    p.smart += p.c.argv[i];
+  }
+  EXPECT_EQ(p.c.argv[p.c.argc], nullptr);
   // The pointers into w go with it.
-  c.dev = c.dev != nullptr ? "(device)" : nullptr;
-  return c;
+  p.c.dev = p.c.dev != nullptr ? "(device)" : nullptr;
+  return p;
 }
 
+// The words of line, split at its spaces.
 std::vector<std::string> split(const std::string &line) {
   std::vector<std::string> out;
   std::size_t p = 0;
   while (p < line.size()) {
     std::size_t sp = line.find(' ', p);
-    std::string w = line.substr(p, sp - p);
-    out.push_back(w == "<>" ? "" : w);
+    out.push_back(line.substr(p, sp - p));
     p = sp == std::string::npos ? line.size() : sp + 1;
   }
-  return out;
-}
-
-// smartctl's arguments after its name, space-separated.
-std::string smartargs(const std::vector<std::string> &words) {
-  std::vector<std::string> w = {"tolvane"};
-  w.insert(w.end(), words.begin(), words.end());
-  std::vector<char *> argv;
-  for (std::string &s : w)
-    argv.push_back(s.data());
-  argv.push_back(nullptr);
-  cmdline c{};
-  parseargs(static_cast<int>(w.size()), argv.data(), &c);
-  if (c.what != ask::run)
-    return "not run: " + std::string(c.why);
-  std::string out;
-  for (std::size_t i = 1; i < c.argc; i++) {
-    if (i > 1)
-      out += ' ';
-    out += c.argv[i];
-  }
-  EXPECT_EQ(c.argv[c.argc], nullptr);
   return out;
 }
 
@@ -119,7 +111,7 @@ TEST(args, passed) {
       {"-d " + t64 + " /dev/sda", "-A -d " + t64 + " /dev/sda"},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(smartargs(split(c.args)), c.want) << c.args;
+    EXPECT_EQ(parse(split(c.args)).smart, c.want) << c.args;
 }
 
 // A value smartctl could take otherwise, or would refuse, is refused with
@@ -195,7 +187,7 @@ TEST(args, refused) {
       {{"-T", "lax", "-n", "x", ""}, "-T: 'lax' is not a tolerance"},
   };
   for (const auto &c : cases) {
-    cmdline p = parse(c.args);
+    cmdline p = parse(c.args).c;
     EXPECT_EQ(p.what, ask::usage) << c.why;
     EXPECT_STREQ(p.why, c.why);
   }
@@ -225,16 +217,16 @@ TEST(args, asks) {
       {{"-"}, ask::run},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(parse(c.args).what, c.want) << c.args.size();
+    EXPECT_EQ(parse(c.args).c.what, c.want) << c.args.size();
 }
 
 TEST(args, views) {
-  EXPECT_EQ(parse({"--ata", "/dev/sda"}).v, view::ata);
-  EXPECT_EQ(parse({"-A", "--ata", "-i", "-"}).v, view::ata);
-  EXPECT_EQ(parse({"--at", "/dev/sda"}).v, view::table);
-  EXPECT_EQ(parse({"/dev/sda"}).v, view::table);
-  EXPECT_EQ(parse({"-"}).dev, nullptr);
-  EXPECT_NE(parse({"/dev/sda"}).dev, nullptr);
+  EXPECT_EQ(parse({"--ata", "/dev/sda"}).c.v, view::ata);
+  EXPECT_EQ(parse({"-A", "--ata", "-i", "-"}).c.v, view::ata);
+  EXPECT_EQ(parse({"--at", "/dev/sda"}).c.v, view::table);
+  EXPECT_EQ(parse({"/dev/sda"}).c.v, view::table);
+  EXPECT_EQ(parse({"-"}).c.dev, nullptr);
+  EXPECT_NE(parse({"/dev/sda"}).c.dev, nullptr);
 }
 
 // However many options, smartctl's arguments stay within their bound.
@@ -243,11 +235,11 @@ TEST(args, bounded) {
   for (std::size_t i = 0; i < kargmax; i++)
     many.emplace_back("-H");
   many.emplace_back("/dev/sda");
-  cmdline c = parse(many);
+  cmdline c = parse(many).c;
   EXPECT_EQ(c.what, ask::usage);
   EXPECT_STREQ(c.why, "more options than smartctl is given: 252 at most");
   many.erase(many.begin() + 252, many.end() - 1);
-  c = parse(many);
+  c = parse(many).c;
   EXPECT_EQ(c.what, ask::run);
   EXPECT_EQ(c.argc, kargmax - 1);
 }

@@ -401,6 +401,22 @@ checkio() {
   check io ata-missing smartctl-missing --ata /dev/nvme1
   passed io ata-missing smartctl-missing
 
+  # Read through a SAT bridge that is not there, and told to leave a
+  # sleeping disk be, smartctl says the drive sleeps and reads nothing. The
+  # ATA view passes that on, as a monitor of ATA disks knows it; the
+  # default view tells it.
+  st=$(rc io smartctl-sleep)
+  if [ "$(tail -n 1 "$io/smartctl-sleep.out")" != 'Device is in SLEEP mode, exit(2)' ] ||
+    [ "$st" != 2 ]; then
+    fail "io: smartctl -A -d sat -n standby /dev/nvme0: no SLEEP reply with exit status 2 (exit status $st)"
+  fi
+  check io ata-sleep smartctl-sleep -d sat --ata -n standby /dev/nvme0
+  passed io ata-sleep smartctl-sleep
+  check io tolvane-sleep smartctl-sleep -d sat -n standby /dev/nvme0
+  if [ "$(cat "$io/tolvane-sleep.err")" != 'tolvane: smartctl: Device is in SLEEP mode, exit(2)' ] ||
+    [ "$(rc io tolvane-sleep)" != 1 ]; then
+    fail "io: tolvane-sleep did not tell smartctl's SLEEP reply with exit status 1"
+  fi
 }
 
 # withopts SUFFIX STATUS RESULT: with $readopts, smartctl of the VM warn

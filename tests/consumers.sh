@@ -1,9 +1,10 @@
 #!/bin/sh
 # Tests of the ATA view with the monitoring plugins that read smartctl's
-# table: smart_ and hddtemp_smartctl from Debian's munin-plugins-core. Each
-# runs a plugin as munin-node would, with the settings that
-# examples/munin-tolvane.conf gives it, on the built tolvane and a stand-in
-# smartctl, and checks what the plugin reports.
+# table, from Debian's munin-plugins-core: smart_, run as munin-node would,
+# with the settings that examples/munin-tolvane.conf gives it, on the built
+# tolvane and a stand-in smartctl, and checked for what it reports; and
+# hddtemp_smartctl, which the example leaves on smartctl, for the reasons it
+# gives.
 #
 # usage: consumers.sh TOLVANE CASE
 #
@@ -54,7 +55,8 @@ mpath=$bin:/usr/sbin:/usr/bin:/sbin:/bin
 # plugin ENV NAME [ARG]: runs the plugin linked as NAME, with ARG if given,
 # in that environment alone, with the NAME=VALUE lines of the file ENV
 # added, as munin-node adds the settings; smart_ in a mount namespace of its
-# own. The stand-in exits with $STANDIN_EXIT. Keeps what it printed.
+# own. The stand-in gets the STANDIN_ settings of the caller's. Keeps what
+# it printed.
 plugin() {
   set -- "$1" "$tmp/plugins/$2" ${3+"$3"}
   case $2 in
@@ -67,7 +69,9 @@ plugin() {
   "$timeout" 20 env -i PATH="$mpath" LC_ALL=C LANG=C \
     MUNIN_LIBDIR=/usr/share/munin MUNIN_PLUGSTATE="$tmp/state" \
     STANDIN_REPORT="$STANDIN_REPORT" STANDIN_LOG="$log" \
-    STANDIN_EXIT="${STANDIN_EXIT:-0}" \
+    STANDIN_EXIT="${STANDIN_EXIT:-0}" STANDIN_MODE="${STANDIN_MODE:-}" \
+    STANDIN_WHEN="${STANDIN_WHEN:-}" STANDIN_ELSE="${STANDIN_ELSE:-}" \
+    STANDIN_VERSION="${STANDIN_VERSION:-}" \
     /bin/sh -c 'while IFS= read -r kv; do export "$kv"; done <"$1"
       shift
       exec "$@"' sh "$@" >"$tmp/out" 2>"$tmp/err"
@@ -158,7 +162,7 @@ case_smart() {
   STANDIN_REPORT=$ex/nvme0.txt
   smart "$tmp/env" "sample"
   same "$data/nvme0-munin-smart.out" "$tmp/out" "sample: smart_'s output differs"
-  printf '%s\n' -A /dev/nvme0 >"$tmp/wantargs"
+  printf '%s\n' -A -H -n standby -i /dev/nvme0 >"$tmp/wantargs"
   same "$tmp/wantargs" "$log/args" "sample: smartctl's arguments differ"
 
   STANDIN_REPORT=$data/nvme0-after-io.txt
@@ -169,14 +173,16 @@ case_smart() {
   settings 'smart_sdb' >"$tmp/envb"
   plugin "$tmp/envb" smart_sdb
   same "$data/nvme0-munin-smart.out" "$tmp/out" "bridge: smart_'s output differs"
-  printf '%s\n' -A -d sntjmicron /dev/sdb >"$tmp/wantargs"
+  printf '%s\n' -A -H -d sntjmicron -n standby -i /dev/sdb >"$tmp/wantargs"
   same "$tmp/wantargs" "$log/args" "bridge: smartctl's arguments differ"
 
-  # The view chosen by the environment, with smart_'s own arguments.
-  { grep -v '^smartargs=' "$tmp/env"; echo TOLVANE_TABLE=ata; } >"$tmp/envt"
+  # The view chosen by the environment, as the example says.
+  { grep -v '^smartargs=' "$tmp/env"; echo smartargs=-H; echo TOLVANE_TABLE=ata; } >"$tmp/envt"
   STANDIN_REPORT=$ex/nvme0.txt
   smart "$tmp/envt" "TOLVANE_TABLE=ata"
   same "$data/nvme0-munin-smart.out" "$tmp/out" "TOLVANE_TABLE=ata: smart_'s output differs"
+  printf '%s\n' -A -H -n standby -i /dev/nvme0 >"$tmp/wantargs"
+  same "$tmp/wantargs" "$log/args" "TOLVANE_TABLE=ata: smartctl's arguments differ"
 
   # With no health section the table is empty, and smart_ reports the fields
   # it read last as unknown: none may read as a value of 0.
@@ -272,55 +278,42 @@ case_smartnames() {
   done
 }
 
+# hddtemp_smartctl, left on smartctl as the example says, reads an NVMe
+# drive's temperature itself, and sends --nocheck=standby to smartctl, as it
+# does not to tolvane, whose --version is not smartctl's. A drive's own
+# arguments reach smartctl through tolvane too, for a host that keeps the
+# plugin on it with the view set in its environment, as an earlier example
+# did. The PATH holds no hdparm, which the plugin would ask about a drive
+# /dev/sd* through tolvane on a host that has it: only the tools that the
+# plugin and the stand-in run.
 case_hddtemp() {
   needhddtemp
-  settings hddtemp_smartctl >"$tmp/all"
-  sed 's/^drives=.*/drives=nvme0/' "$tmp/all" >"$tmp/env"
-  mkdir "$tmp/empty"
-  # failed N: what the plugin prints when tolvane, as smartctl, exits with N:
-  # for a drive that fails, as for one that cannot be read, no temperature.
-  failed() {
-    printf '%s' "nvme0.value U\\nnvme0.extinfo Command '$bin/tolvane -A /dev/nvme0' on drive nvme0 failed with exit($1)\\n"
-  }
-  # why | report | smartctl's status | PATH | output | what standard error
-  # holds, or nothing for none at all
-  while IFS='|' read -r why rep st path out err; do
-    STANDIN_REPORT=$rep
-    mpath=$path
-    STANDIN_EXIT=$st plugin "$tmp/env" hddtemp_smartctl
-    expect "$tmp/out" "$out" "$why"
-    if [ -z "$err" ]; then
-      expect "$tmp/err" '' "$why"
-    else
-      grep -qF "$err" "$tmp/err" || fail "$why: no '$err' on standard error"
-    fi
+  mkdir "$tmp/tools"
+  for t in sh cat env; do
+    ln -s "$(command -v "$t")" "$tmp/tools/$t"
+  done
+  mpath=$bin:$tmp/tools
+  STANDIN_VERSION=$data/smartctl-version.txt
+  # why | the plugin's smartctl | drive | its args_ | report | output |
+  # smartctl's arguments
+  while IFS='|' read -r why prog drive args rep out sargs; do
+    { echo "smartctl=$prog"
+      echo "drives=$drive"
+      [ -z "$args" ] || echo "args_$drive=$args"
+      echo TOLVANE_TABLE=ata; } >"$tmp/env"
+    rm -f "$log/args"
+    STANDIN_REPORT=$rep plugin "$tmp/env" hddtemp_smartctl
+    expect "$tmp/out" "$out\n" "$why"
+    expect "$tmp/err" '' "$why"
     expect_status 0 "$why"
+    echo "$sargs" | tr ' ' '\n' >"$tmp/wantargs"
+    same "$tmp/wantargs" "$log/args" "$why: smartctl's arguments differ"
   done <<EOT
-sample|$ex/nvme0.txt|0|$mpath|nvme0.value 41\n|
-after io|$data/nvme0-after-io.txt|0|$mpath|nvme0.value 50\n|
-an ATA disk|$data/ata-sda-smartctl-7.3.txt|0|$mpath|nvme0.value 31\n|
-no health section|$data/nvme1-missing.txt|0|$mpath|nvme0.value U\nnvme0.extinfo Temperature not detected in smartctl output\n|
-no such device|$data/nvme1-missing.txt|2|$mpath|$(failed 2)|[ERROR] Command $bin/tolvane -A /dev/nvme0 on drive nvme0 failed with exit(2): Smartctl open device: /dev/nvme1 failed: No such device
-critical warning|$data/nvme0-health-warning-0x04.txt|8|$mpath|$(failed 24)|[ERROR] Command $bin/tolvane -A /dev/nvme0 on drive nvme0 failed with exit(24): === START OF READ SMART DATA SECTION ===
-no smartctl|$ex/nvme0.txt|0|$tmp/empty|$(failed 127)|tolvane: cannot run smartctl: No such file or directory
+NVMe, smartctl itself|$bin/smartctl|nvme0||$ex/nvme0.txt|nvme0.value 41|-A --nocheck=standby /dev/nvme0
+NVMe, through tolvane|$bin/tolvane|nvme0||$ex/nvme0.txt|nvme0.value 41|-A /dev/nvme0
+a drive's args, smartctl itself|$bin/smartctl|sda|-v 190,temp10x|$data/ata-sda-v190.txt|sda.value 3.1|-A --nocheck=standby -v 190,temp10x /dev/sda
+a drive's args, through tolvane|$bin/tolvane|sda|-v 190,temp10x|$data/ata-sda-v190.txt|sda.value 3.1|-A -v 190,temp10x /dev/sda
 EOT
-
-  # A drive behind a bridge: the plugin's type for the drive reaches
-  # smartctl through tolvane, as it would reach smartctl itself.
-  { cat "$tmp/env"; echo type_nvme0=sntjmicron; } >"$tmp/envt"
-  STANDIN_REPORT=$ex/nvme0.txt
-  mpath=$bin:/usr/sbin:/usr/bin:/sbin:/bin
-  rm -f "$log/args"
-  plugin "$tmp/envt" hddtemp_smartctl
-  expect "$tmp/out" 'nvme0.value 41\n' "type"
-  printf '%s\n' -A -d sntjmicron /dev/nvme0 >"$tmp/wantargs"
-  same "$tmp/wantargs" "$log/args" "type: smartctl's arguments differ"
-  # The example's own settings: two drives, one behind a bridge.
-  rm -f "$log/args"
-  plugin "$tmp/all" hddtemp_smartctl
-  expect "$tmp/out" 'nvme0.value 41\nsdb.value 41\n' "bridge"
-  printf '%s\n' -A -d sntjmicron /dev/sdb >"$tmp/wantargs"
-  same "$tmp/wantargs" "$log/args" "bridge: smartctl's arguments differ"
 }
 
 "case_$name"

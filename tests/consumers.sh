@@ -115,6 +115,7 @@ needsmart() {
       /bin/sh "$tmp/devns" "$tmp/keep" nvme0 test -e /dev/nvme0 2>"$tmp/err"; then
       ln -s "$plugins/smart_" "$tmp/plugins/smart_nvme0"
       ln -s "$plugins/smart_" "$tmp/plugins/smart_sdb"
+      ln -s "$plugins/smart_" "$tmp/plugins/smart_sda"
       return
     fi
   done
@@ -276,6 +277,64 @@ case_smartnames() {
     same "$tmp/names" "$tmp/got" "all values $n: field names differ from the sample's"
     [ "$failed" -eq 0 ] || break
   done
+}
+
+# An ATA disk asleep stays asleep behind smart_ through tolvane: the
+# stand-in answers as smartctl does for a disk in standby where it is asked
+# with `-n standby`, and otherwise wakes the disk, reads it and leaves a
+# mark. smart_ then reports the fields it read last as unknown, as it does
+# with smartctl itself, given what tolvane passes on: the example's
+# smartargs without --ata.
+case_smartasleep() {
+  needsmart
+  settings 'smart_nvme*' >"$tmp/env"
+  sed -e "s|^smartpath=.*|smartpath=$bin/smartctl|" -e 's/^smartargs=--ata */smartargs=/' \
+    "$tmp/env" >"$tmp/envs"
+  grep -q '^smartargs=--ata' "$tmp/env" || fail "the example's smartargs do not begin with --ata"
+  for via in smartctl tolvane; do
+    envf=$tmp/env
+    [ "$via" = smartctl ] && envf=$tmp/envs
+    rm -f "$tmp/state"/* "$log/else"
+    # Awake, the disk gives the fields that smart_ keeps; asleep, their U.
+    STANDIN_REPORT=$data/ata-sda-info.txt plugin "$envf" smart_sda
+    cp "$tmp/out" "$tmp/awake.$via"
+    grep -q '^Raw_Read_Error_Rate\.value 100$' "$tmp/out" ||
+      fail "$via, awake: no Raw_Read_Error_Rate field: $(cat "$tmp/out")"
+    STANDIN_MODE=when STANDIN_WHEN='* -n standby *' \
+      STANDIN_REPORT=$data/ata-sda-standby.txt STANDIN_EXIT=2 \
+      STANDIN_ELSE=$data/ata-sda-info.txt plugin "$envf" smart_sda
+    cp "$tmp/out" "$tmp/asleep.$via"
+    [ ! -e "$log/else" ] ||
+      fail "$via: smartctl was run without -n standby, and woke the disk: $(tr '\n' ' ' <"$log/args")"
+    sed 's/\.value .*/.value U/' "$tmp/awake.$via" >"$tmp/want"
+    same "$tmp/want" "$tmp/out" "$via, asleep: smart_'s output differs"
+    expect "$tmp/err" '' "$via, asleep"
+    expect_status 0 "$via, asleep"
+  done
+  same "$tmp/awake.smartctl" "$tmp/awake.tolvane" "awake: smart_ reads tolvane otherwise than smartctl"
+  same "$tmp/asleep.smartctl" "$tmp/asleep.tolvane" "asleep: smart_ reads tolvane otherwise than smartctl"
+}
+
+# The graph's description names the drive's model, which smart_ reads from
+# the information section that its -i asks for: an NVMe drive's as an ATA
+# disk's.
+case_smartmodel() {
+  needsmart
+  settings 'smart_nvme*' >"$tmp/env"
+  # why | report | drive | model
+  while IFS='|' read -r why rep drive model; do
+    rm -f "$tmp/state"/*
+    STANDIN_REPORT=$rep plugin "$tmp/env" "smart_$drive" config
+    grep -qF "graph_info This graph shows the value of all S.M.A.R.T attributes of drive $drive ($model). " \
+      "$tmp/out" || fail "$why: the graph names no model $model: $(grep graph_info "$tmp/out")"
+    expect "$tmp/err" '' "$why"
+    expect_status 0 "$why"
+    printf '%s\n' -A -H -n standby -i "/dev/$drive" >"$tmp/wantargs"
+    same "$tmp/wantargs" "$log/args" "$why: smartctl's arguments differ"
+  done <<EOT
+an NVMe drive|$data/nvme0-info.txt|nvme0|QEMU NVMe Ctrl
+an ATA disk|$data/ata-sda-info.txt|sda|QEMU ATA DISK
+EOT
 }
 
 # hddtemp_smartctl, left on smartctl as the example says, reads an NVMe

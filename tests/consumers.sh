@@ -2,14 +2,15 @@
 # Tests of the ATA view with the monitoring plugins that read smartctl's
 # table, from Debian's munin-plugins-core: smart_, run as munin-node would,
 # with the settings that examples/munin-tolvane.conf gives it, on the built
-# tolvane and a stand-in smartctl, and checked for what it reports; and
-# hddtemp_smartctl, which the example leaves on smartctl, for the reasons it
-# gives.
+# tolvane and a stand-in smartctl, and checked for what it reports; smart_
+# once through munin itself, munin-node, munin-update and munin-limits, for
+# the alarms a failing drive raises; and hddtemp_smartctl, which the example
+# leaves on smartctl, for the reasons it gives.
 #
 # usage: consumers.sh TOLVANE CASE
 #
-# Exits 77 when the plugins, or the private mount namespace that smart_
-# needs, are not to be had; with CI=true it fails instead.
+# Exits 77 when the plugins, munin, or the private namespaces that they need
+# are not to be had; with CI=true it fails instead.
 set -u
 
 tolvane=$1
@@ -334,6 +335,115 @@ case_smartmodel() {
   done <<EOT
 an NVMe drive|$data/nvme0-info.txt|nvme0|QEMU NVMe Ctrl
 an ATA disk|$data/ata-sda-info.txt|sda|QEMU ATA DISK
+EOT
+}
+
+# munin's own alarms, from munin-node running smart_ with the example's
+# settings file as it is (tolvane's path made the built one's, and the
+# stand-in first on the plugin's PATH), through munin-update's poll to
+# munin-limits' states and alert. The stand-in answers with the health
+# check, and its exit status, only where smartctl was asked for it (-H);
+# otherwise with the same report without it, which smartctl exits 0 for.
+# It all runs in private mount, network and PID namespaces: munin's
+# folders, /dev and the loopback are theirs, and nothing outlives them.
+case_limits() {
+  needsmart
+  if [ "$(id -u)" -ne 0 ] || [ -n "$nsuser" ]; then
+    skip "root, for munin-update and munin-limits, which run as the munin user"
+  fi
+  id munin >/dev/null 2>&1 || skip "the munin user (Debian package munin)"
+  for f in /usr/sbin/munin-node /usr/share/munin/munin-update /usr/share/munin/munin-limits; do
+    [ -x "$f" ] || skip "$f (Debian packages munin-node, munin)"
+  done
+  for d in /etc/munin /var/lib/munin /var/lib/munin-node; do
+    [ -d "$d" ] || skip "$d, where munin is installed (Debian packages munin-node, munin)"
+  done
+  command -v ip >/dev/null || skip "ip, for the loopback (Debian package iproute2)"
+  command -v setpriv >/dev/null || skip "setpriv (Debian package util-linux)"
+  mkdir "$tmp/conf.d"
+  sed "s|/usr/bin/tolvane|$bin/tolvane|" "$conf" >"$tmp/conf.d/tolvane"
+  printf '[smart_*]\nenv.PATH %s\n' "$mpath" >"$tmp/conf.d/standin"
+  # munin TMP: sets munin up in the namespaces that devns made, with the
+  # settings in TMP/conf.d, polls once and leaves munin-limits' states and
+  # alert in TMP. munin-node stays in the foreground, so that it ends with
+  # the namespace.
+  cat >"$tmp/munin" <<'EOT'
+set -e
+t=$1
+ip link set lo up
+for d in /etc/munin /var/lib/munin /var/lib/munin-node; do
+  mount -t tmpfs -o mode=755 tolvane "$d"
+done
+chown munin:munin /var/lib/munin
+mkdir /etc/munin/plugins /etc/munin/plugin-conf.d
+ln -s /usr/share/munin/plugins/smart_ /etc/munin/plugins/smart_nvme0
+cp "$t/conf.d"/* /etc/munin/plugin-conf.d/
+cat >/etc/munin/munin-node.conf <<'EOC'
+log_file /var/lib/munin/munin-node.log
+pid_file /var/lib/munin/munin-node.pid
+background 0
+setsid 0
+user root
+group root
+host_name localhost
+allow ^127\.0\.0\.1$
+host 127.0.0.1
+port 4949
+EOC
+cat >/etc/munin/munin.conf <<'EOC'
+dbdir /var/lib/munin
+htmldir /var/lib/munin/www
+logdir /var/lib/munin
+rundir /var/lib/munin
+contact.alerts.command cat >>/var/lib/munin/alerts
+contact.alerts.always_send warning critical
+[localhost]
+  address 127.0.0.1
+EOC
+env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin STANDIN_LOG="$STANDIN_LOG" \
+  STANDIN_MODE=when STANDIN_WHEN='* -H *' STANDIN_REPORT="$STANDIN_REPORT" \
+  STANDIN_EXIT="$STANDIN_EXIT" STANDIN_ELSE="$STANDIN_ELSE" \
+  /usr/sbin/munin-node --foreground &
+i=0
+until perl -MIO::Socket::INET -e 'exit !IO::Socket::INET->new("127.0.0.1:4949")'; do
+  i=$((i + 1))
+  [ "$i" -lt 100 ] || { echo "munin-node did not listen"; exit 1; }
+  sleep 0.1
+done
+setpriv --reuid=munin --regid=munin --init-groups /usr/share/munin/munin-update
+setpriv --reuid=munin --regid=munin --init-groups /usr/share/munin/munin-limits
+cp /var/lib/munin/limits "$t/limits"
+[ ! -e /var/lib/munin/alerts ] || cp /var/lib/munin/alerts "$t/alerts"
+EOT
+  # why | report | smartctl's status | the fields' states that are not ok
+  while IFS='|' read -r why rep st states; do
+    rm -f "$tmp/limits" "$tmp/alerts" "$log/else"
+    sed '/^SMART overall-health/,/^$/d' "$rep" >"$tmp/nohealth.txt"
+    STANDIN_LOG=$log STANDIN_REPORT=$rep STANDIN_EXIT=$st STANDIN_ELSE=$tmp/nohealth.txt \
+      "$timeout" 60 "$unshare" --mount --net --pid --fork --kill-child \
+      --propagation private /bin/sh "$tmp/devns" "$tmp/keep" nvme0 \
+      /bin/sh "$tmp/munin" "$tmp" >"$tmp/out" 2>"$tmp/err"
+    rc=$?
+    expect_status 0 "$why: munin"
+    [ "$rc" -eq 0 ] || { cat "$tmp/out" "$tmp/err"; continue; }
+    [ ! -e "$log/else" ] ||
+      fail "$why: smartctl was run without -H: $(tr '\n' ' ' <"$log/args")"
+    # Only fields that munin saw have a state, ok or not.
+    grep -q ';smart_nvme0;Temperature_Celsius;state ok$' "$tmp/limits" ||
+      fail "$why: munin-limits saw no Temperature_Celsius: $(cat "$tmp/limits")"
+    sed -n 's/^localhost;localhost;smart_nvme0;\([^;]*\);state \(.*\)$/\1 \2/p' \
+      "$tmp/limits" | grep -v ' ok$' | sort >"$tmp/got"
+    # shellcheck disable=SC2059
+    printf "$states" | sort >"$tmp/want"
+    same "$tmp/want" "$tmp/got" "$why: munin-limits' states differ"
+    while read -r f s; do
+      s=$(echo "$s" | tr '[:lower:]' '[:upper:]')
+      grep -q "^	${s}s: .*$f is " "$tmp/alerts" 2>/dev/null ||
+        fail "$why: no alert for $f: $(cat "$tmp/alerts" 2>/dev/null)"
+    done <"$tmp/want"
+  done <<EOT
+a healthy drive|$data/nvme0-health-passed.txt|0|
+critical warning 0x04|$data/nvme0-health-warning-0x04.txt|8|Critical_Warning critical\nsmartctl_exit_status warning\n
 EOT
 }
 

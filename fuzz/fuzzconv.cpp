@@ -53,20 +53,12 @@ std::string run(view v, rdfn rd, void *ctx, std::size_t lim) {
   return c.out;
 }
 
-// The ATA layout, whatever the report: after the header, rows with IDs
-// unique within 1..255, names unique, not empty and free of blanks and
-// control bytes, and RAW_VALUE from column 88, then one empty line.
+// The ATA layout, whatever the report, in the rows that the table holds,
+// and their empty line: IDs unique within 1..255, names unique, not empty
+// and free of blanks and control bytes, and RAW_VALUE from column 88.
 void checkata(std::string_view out) {
   bool seen[256] = {};
   std::vector<std::string_view> names;
-  // The banner before the table is the report's own, and may hold anything,
-  // a table's header among it: the view's is the last.
-  const std::string lead =
-      std::string("Vendor Specific SMART Attributes with Thresholds:\n") +
-      katahdr;
-  std::size_t h = out.rfind(lead);
-  need(h != std::string_view::npos, "no header");
-  out.remove_prefix(h + lead.size());
   need(out.ends_with("\n\n") || out == "\n", "no empty line after the table");
   out.remove_suffix(1);
   while (!out.empty()) {
@@ -116,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
            ata.res.failing == want.failing && ata.res.section == want.section,
        "the ATA table differs from the independent reading");
   if (want.section)
-    checkata(ata.out);
+    checkata(std::string_view(ata.out).substr(want.rows, want.end - want.rows));
   return 0;
 }

@@ -362,6 +362,8 @@ inline std::string othername(const std::string &text, int id,
 
 struct result {
   std::string table;    // everything printed
+  std::size_t rows;     // where in it the rows begin, after the header
+  std::size_t end;      // and where their empty line ends
   bool section;         // the report has a health section
   bool checked;         // a line before it holds smartctl's health check
   bool failing;         // a Pre-fail row is FAILING_NOW
@@ -491,7 +493,7 @@ inline std::string_view after(std::string_view fromsection) {
 // it. Every line of smartctl's passes, but the section, which becomes the
 // ATA attribute table with the lines that smartctl prints before it.
 inline result table(std::string_view report) {
-  result r{"", false, false, false, 0};
+  result r{"", 0, 0, false, false, false, 0};
   std::size_t at = 0, mark = 0;
   for (std::string_view raw : lines(report)) {
     if (text(raw).starts_with("SMART/Health Information")) {
@@ -513,8 +515,10 @@ inline result table(std::string_view report) {
   r.table += "SMART Attributes Data Structure revision number: 1\n"
              "Vendor Specific SMART Attributes with Thresholds:\n" +
              header();
+  r.rows = r.table.size();
   rows(report, &r);
   r.table += "\n";
+  r.end = r.table.size();
   r.table += after(report.substr(mark));
   return r;
 }

@@ -47,15 +47,54 @@ inline std::string decdigs(std::string_view s) {
   return digs;
 }
 
+// The digits, as values, of a number at the start of s grouped as another
+// locale groups it: 1 to 3 digits, the first not 0, then one or more
+// groups of exactly 3, each after the same separator; empty for any other.
+inline std::string groupdigs(std::string_view s) {
+  auto digits = [](std::string_view t) {
+    std::size_t k = 0;
+    while (k < t.size() && t[k] >= '0' && t[k] <= '9')
+      k++;
+    return k;
+  };
+  std::size_t first = digits(s);
+  if (first == 0 || first > 3 || s[0] == '0')
+    return {};
+  std::string out(s.substr(0, first));
+  s.remove_prefix(first);
+  std::string_view sep;
+  for (std::string_view c : {".", " ", "'", "\xc2\xa0", "\xe2\x80\xaf"})
+    if (s.starts_with(c))
+      sep = c;
+  while (!sep.empty() && s.starts_with(sep)) {
+    std::string_view after = s.substr(sep.size());
+    std::size_t n = digits(after);
+    if (n == 0)
+      break;
+    if (n != 3)
+      return {};
+    out += after.substr(0, 3);
+    s = after.substr(3);
+  }
+  if (out.size() == first)
+    return {};
+  for (char &c : out)
+    c = static_cast<char>(c - '0');
+  return out;
+}
+
 // The number at the start of s after blanks: hexadecimal after "0x", else
-// decimal digits among which commas are ignored; saturated at kmax.
+// decimal digits among which commas are ignored, or that another locale
+// grouped; saturated at kmax.
 inline std::int64_t num(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
     i++;
   s.remove_prefix(i);
   bool hex = s.size() >= 2 && s[0] == '0' && s[1] == 'x';
-  std::string digs = hex ? hexdigs(s.substr(2)) : decdigs(s);
+  std::string digs = hex ? hexdigs(s.substr(2)) : groupdigs(s);
+  if (!hex && digs.empty())
+    digs = decdigs(s);
   // Counting the significant digits decides saturation without arithmetic
   // that could overflow: 16 hex or 19 decimal digits always fit in 64 bits.
   std::size_t lead = digs.find_first_not_of('\0');

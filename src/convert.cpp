@@ -151,7 +151,8 @@ cvend convlines(lnrd *in, const state &s) {
     if (kobuf - o->n < krowmax && !flush(o))
       return cvend::write;
     if (s.v == view::ata)
-      o->n += fmtata(s.ata, o->buf + o->n, line, namelen, val);
+      o->n += fmtata(s.ata, o->buf + o->n, line, namelen, {c + 1, line + ulen},
+                     val);
     else
       o->n += fmtrow(o->buf + o->n, ++nrows, line, namelen, val);
   }

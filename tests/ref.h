@@ -155,11 +155,18 @@ struct attr {
   std::int64_t val;
 };
 
-// The attribute lines of the report's health section, in order: each
-// line's text before its first colon (255 bytes at most), and its value.
-inline std::vector<std::pair<std::string, std::int64_t>>
-attrlines(std::string_view in) {
-  std::vector<std::pair<std::string, std::int64_t>> out;
+// An attribute line of the report's health section: its text before its
+// first colon (255 bytes at most), its value, and the text the value is
+// read from.
+struct attrline {
+  std::string name;
+  std::int64_t val;
+  std::string text;
+};
+
+// The attribute lines of the report's health section, in order.
+inline std::vector<attrline> attrlines(std::string_view in) {
+  std::vector<attrline> out;
   bool insec = false;
   for (std::string_view raw : lines(in)) {
     std::string_view t = text(raw);
@@ -173,9 +180,9 @@ attrlines(std::string_view in) {
       break;
     std::size_t colon = t.find(':');
     if (colon != std::string_view::npos)
-      out.emplace_back(
-          std::string(t.substr(0, std::min(colon, std::size_t{255}))),
-          num(t.substr(colon + 1)));
+      out.push_back(
+          {std::string(t.substr(0, std::min(colon, std::size_t{255}))),
+           num(t.substr(colon + 1)), std::string(t.substr(colon + 1))});
   }
   return out;
 }
@@ -183,8 +190,8 @@ attrlines(std::string_view in) {
 // The attributes of the report's health section, in order.
 inline std::vector<attr> attrs(std::string_view in) {
   std::vector<attr> out;
-  for (const auto &[before, val] : attrlines(in))
-    out.push_back({unders(before), val});
+  for (const attrline &a : attrlines(in))
+    out.push_back({unders(a.name), a.val});
   return out;
 }
 
@@ -234,22 +241,22 @@ namespace ata {
 struct meaning {
   int id;
   std::string name; // empty: the line's own name, fitted
-  std::string kind; // plain, warn, spare, thresh, inverse, units
+  std::string kind; // plain, warn, spare, thresh, degrees, wear, errors, units
 };
 
 inline const std::vector<std::pair<std::string, meaning>> &known() {
   static const std::vector<std::pair<std::string, meaning>> k = [] {
     std::vector<std::pair<std::string, meaning>> v = {
-        {"Temperature", {194, "Temperature_Celsius", "inverse"}},
+        {"Temperature", {194, "Temperature_Celsius", "degrees"}},
         {"Available Spare", {232, "Available_Reservd_Space", "spare"}},
-        {"Percentage Used", {233, "Media_Wearout_Indicator", "inverse"}},
+        {"Percentage Used", {233, "Media_Wearout_Indicator", "wear"}},
         {"Data Units Read", {242, "Total_LBAs_Read", "units"}},
         {"Data Units Written", {241, "Total_LBAs_Written", "units"}},
         {"Power Cycles", {12, "Power_Cycle_Count", "plain"}},
         {"Power On Hours", {9, "Power_On_Hours", "plain"}},
         {"Unsafe Shutdowns", {192, "Unsafe_Shutdown_Count", "plain"}},
         {"Media and Data Integrity Errors",
-         {187, "Reported_Uncorrect", "plain"}},
+         {187, "Reported_Uncorrect", "errors"}},
         {"Critical Warning", {14, "", "warn"}},
         {"Available Spare Threshold", {15, "", "thresh"}},
         {"Host Read Commands", {16, "", "plain"}},
@@ -261,7 +268,7 @@ inline const std::vector<std::pair<std::string, meaning>> &known() {
     };
     for (int i = 1; i <= 8; i++)
       v.push_back(
-          {"Temperature Sensor " + std::to_string(i), {21 + i, "", "plain"}});
+          {"Temperature Sensor " + std::to_string(i), {21 + i, "", "degrees"}});
     v.push_back({"Thermal Temp. 1 Transition Count", {30, "", "plain"}});
     v.push_back({"Thermal Temp. 2 Transition Count", {31, "", "plain"}});
     v.push_back({"Thermal Temp. 1 Total Time", {32, "", "plain"}});
@@ -401,6 +408,8 @@ inline std::string othername(const std::string &text, int id,
 
 struct result {
   std::string table;    // everything printed
+  std::size_t rows;     // where in it the rows begin, after the header
+  std::size_t end;      // and where their empty line ends
   bool section;         // the report has a health section
   bool checked;         // a line before it holds smartctl's health check
   bool failing;         // a Pre-fail row is FAILING_NOW
@@ -428,13 +437,16 @@ inline void rows(std::string_view report, result *r) {
     r->failing = r->failing || (prefail && th > 0 && value <= th);
   };
   auto sparerow = [&] {
-    std::int64_t t = thresh < 0 ? 0 : thresh;
+    // 101% to 255% are reserved: no threshold.
+    std::int64_t t = thresh < 0 || thresh > 100 ? 0 : thresh;
     held = false;
     add(232, "Available_Reservd_Space", true,
         std::min<std::int64_t>(spare, 100), std::min<std::int64_t>(t, 100),
         spare);
   };
-  for (const auto &[nametext, val] : attrlines(report)) {
+  for (const attrline &line : attrlines(report)) {
+    const std::string &nametext = line.name;
+    std::int64_t val = line.val;
     const meaning *m = nullptr;
     for (const auto &k : known())
       if (k.first == nametext && !used[static_cast<std::size_t>(k.second.id)])
@@ -456,6 +468,19 @@ inline void rows(std::string_view report, result *r) {
                           : m->name.empty() ? fit(unders(nametext))
                                             : m->name;
     std::string kind = m != nullptr ? m->kind : "plain";
+    // A temperature smartctl gives as '-', or one below 0 or with a
+    // fraction, has no row.
+    if (kind == "degrees") {
+      std::string_view t = line.text;
+      t.remove_prefix(std::min(t.find_first_not_of(" \t"), t.size()));
+      std::size_t digits = 0;
+      while (digits < t.size() &&
+             ((t[digits] >= '0' && t[digits] <= '9') || t[digits] == ','))
+        digits++;
+      if (digits == 0 || t[0] == ',' ||
+          (digits < t.size() && t[digits] != ' ' && t[digits] != '\t'))
+        continue;
+    }
     if (kind == "spare") {
       spare = val;
       held = true;
@@ -473,8 +498,10 @@ inline void rows(std::string_view report, result *r) {
       rawv = val > kmax / 1000 ? kmax : val * 1000;
     if (kind == "warn")
       add(id, ataname, true, val != 0 ? 0 : 100, 10, rawv);
-    else if (kind == "inverse")
+    else if (kind == "degrees" || kind == "errors")
       add(id, ataname, false, std::max<std::int64_t>(0, 100 - val), 0, rawv);
+    else if (kind == "wear")
+      add(id, ataname, false, std::max<std::int64_t>(0, 100 - val), 1, rawv);
     else
       add(id, ataname, false, 100, 0, rawv);
   }
@@ -530,7 +557,7 @@ inline std::string_view after(std::string_view fromsection) {
 // it. Every line of smartctl's passes, but the section, which becomes the
 // ATA attribute table with the lines that smartctl prints before it.
 inline result table(std::string_view report) {
-  result r{"", false, false, false, 0};
+  result r{"", 0, 0, false, false, false, 0};
   std::size_t at = 0, mark = 0;
   for (std::string_view raw : lines(report)) {
     if (text(raw).starts_with("SMART/Health Information")) {
@@ -552,8 +579,10 @@ inline result table(std::string_view report) {
   r.table += "SMART Attributes Data Structure revision number: 1\n"
              "Vendor Specific SMART Attributes with Thresholds:\n" +
              header();
+  r.rows = r.table.size();
   rows(report, &r);
   r.table += "\n";
+  r.end = r.table.size();
   r.table += after(report.substr(mark));
   return r;
 }

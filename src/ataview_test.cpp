@@ -411,17 +411,18 @@ TEST(ata, bigbanner) {
 // to find it; a report whose section starts later is passed on as it is.
 TEST(ata, late) {
   const std::size_t ahead = std::size_t{128} * 1024;
-  for (std::size_t markerend : {ahead - 100, ahead, ahead + 1}) {
-    std::string report = std::string(markerend - 24 - 1, 'x') + "\n" + mk +
-                         "Critical Warning: 0x04\n";
+  for (std::size_t start = ahead - 24; start <= ahead; start++) {
+    std::string report =
+        std::string(start - 1, 'x') + "\n" + mk + "Critical Warning: 0x04\n";
     converted c = atatable(report);
-    bool in = markerend <= ahead;
-    EXPECT_EQ(c.res.section, in) << markerend;
-    EXPECT_EQ(c.res.failing, in) << markerend;
+    bool in = start < ahead;
+    EXPECT_EQ(c.res.section, in) << start;
+    EXPECT_EQ(c.res.failing, in) << start;
     if (!in)
-      EXPECT_EQ(c.out, report) << markerend;
+      EXPECT_EQ(c.out, report) << start;
     else
-      EXPECT_EQ(c.out.substr(markerend - 24, lead.size()), lead) << markerend;
+      EXPECT_EQ(c.out.substr(start, lead.size()), lead) << start;
+    EXPECT_EQ(c.out, ref::ata::table(report).table) << start;
   }
 }
 

@@ -160,13 +160,18 @@ cvend convlines(lnrd *in, const state &s) {
 }
 
 // Reads ahead, handing out no line, until the bytes held show whether the
-// report has a section: a line that opens it, or the end of input or of the
-// reader's buffer first. Returns where that line begins, or npos.
+// report has a section: a line that opens it and starts within its first
+// klinemax bytes, which the reader holds with more after them, or the end
+// of input or of those bytes first. Returns where that line begins, or
+// npos.
 std::size_t findsection(lnrd *in) {
+  static_assert(kpeekmax >= kmarker.size());
   std::size_t scan = 0;
   for (;;) {
     std::string_view h = lnheld(in);
     for (;;) {
+      if (scan >= klinemax)
+        return npos;
       std::size_t nl = h.find('\n', scan);
       if (ismarker(h.substr(scan, nl == npos ? npos : nl - scan)))
         return scan;

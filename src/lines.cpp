@@ -235,5 +235,5 @@ long lnread(lnrd *r, char **line) {
 
 bool lnmore(lnrd *r) {
   std::size_t had = r->end - r->pos;
-  return lnfill(r, klinemax) && r->end > had;
+  return lnfill(r, klinemax + kpeekmax) && r->end > had;
 }

@@ -23,6 +23,10 @@ constexpr std::size_t knonul = static_cast<std::size_t>(-1);
 // is handed out as it is.
 constexpr std::size_t klinemax = std::size_t{128} * 1024;
 
+// The bytes that lnmore reads past klinemax, so that a line that starts
+// within the first klinemax bytes shows its first kpeekmax.
+constexpr std::size_t kpeekmax = 32;
+
 // The bytes of a line too long for its reader that can change what the line
 // reads as: its first klinehead bytes (the section marker and the name), then
 // one byte that shows a blank start is not blank, its first colon, and the
@@ -56,7 +60,7 @@ struct lnrd {
   bool got;        // a byte has been read: the input is not empty
   std::size_t lim; // the bytes of buf in use, <= klinemax
   lnlong lng;
-  char buf[klinemax + 1]; // a spare byte for a terminator
+  char buf[klinemax + kpeekmax + 1]; // a spare byte for a terminator
 };
 
 // Sets up r to read lines from rd with ctx, lim klinemax, without a hook.
@@ -77,9 +81,10 @@ inline std::string_view lnheld(const lnrd *r) {
   return {r->buf + r->pos, r->end - r->pos};
 }
 
-// Reads more input after the bytes r holds, into the whole of its buffer
-// whatever r->lim. Returns false, reading nothing, at the end of input, on
-// failure (r->err set), or when the buffer is full.
+// Reads more input after the bytes r holds, into the whole of its buffer,
+// klinemax + kpeekmax bytes, whatever r->lim. Returns false, reading
+// nothing, at the end of input, on failure (r->err set), or when the buffer
+// is full.
 bool lnmore(lnrd *r);
 
 // Drops the bytes r holds, as though they had been handed out.

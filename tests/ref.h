@@ -562,7 +562,7 @@ inline result table(std::string_view report) {
   for (std::string_view raw : lines(report)) {
     if (text(raw).starts_with("SMART/Health Information")) {
       constexpr std::size_t ahead = 131072;
-      r.section = (at + 24 <= ahead);
+      r.section = at < ahead;
       mark = at;
       break;
     }

@@ -756,6 +756,23 @@ case_signals() {
     expect_rc $((128 + ${s#*:}))
     gone "$spid"
   done
+  # A smartctl that ignores the first signal still gets the next, and
+  # tolvane dies of the first once smartctl is gone; whichever two come.
+  for s in TERM:INT:15 TERM:HUP:15 INT:TERM:2; do
+    first=${s%%:*} second=${s#*:}
+    second=${second%:*}
+    STANDIN_SIG=$first
+    export STANDIN_SIG
+    started deaf --default-signal="$first" --default-signal="$second"
+    kill -s "$first" "$tpid"
+    sleep 0.3
+    kill -0 "$tpid" 2>/dev/null || fail "$s: tolvane did not wait for smartctl"
+    kill -s "$second" "$tpid"
+    ended "$tpid" 2
+    expect_rc $((128 + ${s##*:}))
+    gone "$spid"
+  done
+  unset STANDIN_SIG
   # tolvane waits for smartctl to end, however long it takes to.
   rm -f "$log/done"
   started slowstop --default-signal=TERM

@@ -90,14 +90,18 @@ bool isblank(std::string_view line) {
 
 // Keeps the line of the report before its section in r's message: the
 // lines before the first empty line are the banner, unless no empty line
-// comes.
-void keepmsg(cvresult *r, bool *pastbanner, std::string_view line) {
+// comes. A line too long to hold, which the reader shortens to what a row
+// is made of, shows its start as smartctl printed it, longstart.
+void keepmsg(cvresult *r, bool *pastbanner, std::string_view line,
+             std::string_view longstart) {
   if (line.empty()) {
     if (!*pastbanner)
       r->nmsg = r->msglen = 0;
     *pastbanner = true;
     return;
   }
+  if (!longstart.empty())
+    line = longstart;
   std::size_t room = kmsgmax - r->msglen;
   if (r->nmsg == kmsglines || room < 2)
     return;
@@ -134,7 +138,7 @@ cvend convlines(lnrd *in, const state &s) {
       s.r->checked = s.r->checked || l.starts_with(kchecked);
       s.r->started = s.r->started || l.starts_with(kstart);
       if (s.v == view::table)
-        keepmsg(s.r, &pastbanner, l);
+        keepmsg(s.r, &pastbanner, l, lnlongstart(in));
       continue;
     }
     if (ulen == 0)

@@ -34,9 +34,16 @@ constexpr std::size_t kpeekmax = 32;
 constexpr std::size_t klinehead = knamemax + 1;
 constexpr std::size_t klongmax = klinehead + 24;
 
+// The bytes of a long line's start that are kept as they came, for a
+// message that shows the line.
+constexpr std::size_t klongstart = 4096;
+
 // What has been kept of a line too long for its reader.
 struct lnlong {
   char buf[klongmax + 1];
+  char start[klongstart]; // the line's first bytes, up to a NUL
+  std::size_t nstart;
+  bool last;          // the last line handed out was this one
   std::size_t n;      // bytes kept at buf
   std::uint64_t seen; // bytes of the line looked at
   unsigned char at;   // in the name, in the value, or past what matters
@@ -75,6 +82,14 @@ void lninit(lnrd *r, rdfn rd, void *ctx);
 // gives the name and the value just as the whole line would.
 // Returns -1 at the end of input, and also on failure with r->err set.
 long lnread(lnrd *r, char **line);
+
+// The start of the line that lnread last handed out, as it came, up to its
+// first NUL and at most klongstart bytes, where it was a line too long to
+// hold, which lnread hands out shortened; empty otherwise.
+inline std::string_view lnlongstart(const lnrd *r) {
+  return r->lng.last ? std::string_view(r->lng.start, r->lng.nstart)
+                     : std::string_view();
+}
 
 // The bytes r has read but not yet handed out as lines, as they came.
 inline std::string_view lnheld(const lnrd *r) {

@@ -163,6 +163,16 @@ EOF
     fail "$(wc -c <"$tmp/err") bytes of message"
   [ "$(wc -l <"$tmp/err")" -eq 2 ] || fail "$(wc -l <"$tmp/err") message lines, want 2"
   expect_rc 1
+  # A line longer than the reader holds shows as smartctl printed it, up to
+  # the bound, whatever the reader keeps of it for a row.
+  report 'smartctl 7.3\n\nSmartctl open device: '
+  STANDIN_MODE=fill STANDIN_FILL=x STANDIN_BYTES=200000 \
+    STANDIN_TAIL=': 123 failed\nsecond\n' STANDIN_EXIT=2 run /dev/nvme0
+  { printf 'tolvane: smartctl: Smartctl open device: '
+    head -c $((4095 - 22)) /dev/zero | tr '\0' x
+    echo; } >"$tmp/wanterr"
+  same "$tmp/wanterr" "$tmp/err" "a long line of the message"
+  expect_rc 1
 }
 
 # A gigabyte of smartctl's complaints leaves memory as it is, and the

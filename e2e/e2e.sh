@@ -57,6 +57,10 @@ done
 # modules: the guest loads these, in this order, to see the ATA disk.
 kmods="scsi_common scsi_mod libata ata_piix sd_mod"
 kver=${kernel#/boot/vmlinuz-}
+# The options that munin's smart_ passes, and the health check, with which
+# the guest also runs smartctl and tolvane: a disk asleep stays so, the
+# report names the model, and it says whether the drive is failing.
+readopts="-n standby -i -H"
 # modfile MODULE: the file of the kernel's MODULE, if there is one.
 modfile() {
   find "/lib/modules/$kver/kernel" -name "$1.ko" | head -n 1
@@ -128,6 +132,7 @@ for m in $kmods; do
   cp "$(modfile "$m")" "$root/lib/modules/"
 done
 echo "$kmods" >"$root/lib/modules/load"
+echo "$readopts" >"$root/etc/readopts"
 # A user for smartctl to be refused as: devtmpfs gives the devices to root.
 printf 'root:x:0:0::/:/bin/sh\ne2e:x:1000:1000::/:/bin/sh\n' >"$root/etc/passwd"
 printf 'root:x:0:\ne2e:x:1000:\n' >"$root/etc/group"
@@ -249,11 +254,21 @@ rc() {
   cat "$tmp/$1/$2.rc"
 }
 
-# same WANT GOT WHAT: GOT holds what WANT does.
+# untimed FILE: FILE with the clock of its `Local Time is:` lines masked, as
+# FILE.untimed. tolvane's own smartctl runs a moment after the one that its
+# output is held to, and a second may turn in between; the label and its
+# spacing still count.
+untimed() {
+  sed 's/^\(Local Time is: *\).*/\1(masked)/' "$1" >"$1.untimed"
+}
+
+# same WANT GOT WHAT: GOT holds what WANT does, but the time.
 same() {
-  cmp -s "$1" "$2" && return
+  untimed "$1"
+  untimed "$2"
+  cmp -s "$1.untimed" "$2.untimed" && return
   fail "$3 differs from the tests' reading (want, got):"
-  diff "$1" "$2" | sed 's/^/  /'
+  diff "$1.untimed" "$2.untimed" | sed 's/^/  /'
 }
 
 # check DIR NAME SMARTNAME ARG...: tolvane, run in the VM as NAME with the
@@ -287,14 +302,16 @@ check() {
       PATH=$here/../tests/standin:$PATH timeout 20 "$tolvane" "$@"
   fi >"$d/$name.here" 2>"$d/$name.hereerr"
   st=$?
-  if ! cmp -s "$d/$name.here" "$d/$name.out" ||
+  untimed "$d/$name.here"
+  # The VM's output, masked by same above.
+  if ! cmp -s "$d/$name.here.untimed" "$d/$name.out.untimed" ||
     ! cmp -s "$d/$name.hereerr" "$d/$name.err" || [ "$st" != "$(rc "$vm" "$name")" ]; then
     fail "$vm: $name differs from tolvane here on the same report (exit status $st)"
   fi
   if [ $verbose -eq 1 ] || [ $failed -ne 0 ]; then
     echo
     echo "== $vm: tolvane $* ($name): exit status $(rc "$vm" "$name");" \
-      "smartctl -A ($smart): exit status $(rc "$vm" "$smart")"
+      "smartctl ($smart): exit status $(rc "$vm" "$smart")"
     if [ -z "$view" ] && [ "$(wc -l <"$d/$name.out")" -gt 1 ]; then
       besides "$d/$smart.out" "$d/$name.out"
     else
@@ -306,9 +323,11 @@ check() {
 }
 
 # passed DIR NAME SMARTNAME: the ATA view, run as NAME, passed on the report
-# of SMARTNAME byte for byte, with smartctl's exit status.
+# of SMARTNAME byte for byte but the time, with smartctl's exit status.
 passed() {
-  if ! cmp -s "$tmp/$1/$3.out" "$tmp/$1/$2.out" ||
+  untimed "$tmp/$1/$3.out"
+  untimed "$tmp/$1/$2.out"
+  if ! cmp -s "$tmp/$1/$3.out.untimed" "$tmp/$1/$2.out.untimed" ||
     [ "$(rc "$1" "$2")" != "$(rc "$1" "$3")" ]; then
     fail "$1: $2 is not smartctl's own report and exit status"
   fi
@@ -381,6 +400,48 @@ checkio() {
     fail "io: tolvane /dev/nvme1 printed more or less than the header"
   check io ata-missing smartctl-missing --ata /dev/nvme1
   passed io ata-missing smartctl-missing
+
+  # Read through a SAT bridge that is not there, and told to leave a
+  # sleeping disk be, smartctl says the drive sleeps and reads nothing. The
+  # ATA view passes that on, as a monitor of ATA disks knows it; the
+  # default view tells it.
+  st=$(rc io smartctl-sleep)
+  if [ "$(tail -n 1 "$io/smartctl-sleep.out")" != 'Device is in SLEEP mode, exit(2)' ] ||
+    [ "$st" != 2 ]; then
+    fail "io: smartctl -A -d sat -n standby /dev/nvme0: no SLEEP reply with exit status 2 (exit status $st)"
+  fi
+  check io ata-sleep smartctl-sleep -d sat --ata -n standby /dev/nvme0
+  passed io ata-sleep smartctl-sleep
+  check io tolvane-sleep smartctl-sleep -d sat -n standby /dev/nvme0
+  if [ "$(cat "$io/tolvane-sleep.err")" != 'tolvane: smartctl: Device is in SLEEP mode, exit(2)' ] ||
+    [ "$(rc io tolvane-sleep)" != 1 ]; then
+    fail "io: tolvane-sleep did not tell smartctl's SLEEP reply with exit status 1"
+  fi
+}
+
+# withopts SUFFIX STATUS RESULT: with $readopts, smartctl of the VM warn
+# (run as smartctl-optsSUFFIX) made the information section and the health
+# check, with RESULT and exit status STATUS; both views of tolvane with them
+# hold to its report, and the default view gives, to the byte and the exit
+# status, what it gave without them.
+withopts() {
+  w=$tmp/warn
+  odev=/dev/nvme0
+  [ "$1" != -sda ] || odev=/dev/sda
+  st=$(rc warn "smartctl-opts$1")
+  if ! grep -q '^=== START OF INFORMATION SECTION ===$' "$w/smartctl-opts$1.out" ||
+    ! grep -qxF "SMART overall-health self-assessment test result: $3" "$w/smartctl-opts$1.out" ||
+    [ "$st" != "$2" ]; then
+    fail "warn: smartctl -A $readopts $odev: want the information section, health check $3 and exit status $2 (exit status $st)"
+  fi
+  # shellcheck disable=SC2086 # the options, one word each
+  check warn "ata-opts$1" "smartctl-opts$1" --ata $readopts "$odev"
+  # shellcheck disable=SC2086
+  check warn "tolvane-opts$1" "smartctl-opts$1" $readopts "$odev"
+  for f in out err rc; do
+    cmp -s "$w/tolvane$1.$f" "$w/tolvane-opts$1.$f" ||
+      fail "warn: tolvane $readopts $odev differs from tolvane $odev ($f)"
+  done
 }
 
 # The controller before and after its Critical Warning was raised, read by
@@ -391,11 +452,17 @@ checkwarn() {
   check warn ata smartctl --ata /dev/nvme0
   row warn tolvane '1 Critical_Warning 0x0 0.00 0 0 - - - 0'
   row warn ata ' 14 Critical_Warning        0x0003   100   100   010    Pre-fail  Always       -       0'
+  withopts "" 0 PASSED
+  row warn ata-opts 'Device Model:                       QEMU NVMe Ctrl'
 
   check warn tolvane-fail smartctl-fail /dev/nvme0
   check warn ata-fail smartctl-fail --ata /dev/nvme0
   row warn tolvane-fail '1 Critical_Warning 0x0 4.00 4 0 - - - 4'
   row warn ata-fail ' 14 Critical_Warning        0x0003   000   000   010    Pre-fail  Always   FAILING_NOW 4'
+  withopts -fail 8 FAILED!
+  row warn ata-opts-fail ' 14 Critical_Warning        0x0003   000   000   010    Pre-fail  Always   FAILING_NOW 4'
+  [ "$(rc warn ata-opts-fail)" = 24 ] ||
+    fail "warn: ata-opts-fail: exit status $(rc warn ata-opts-fail), want 8 + 16"
   # smartctl -A alone adds no bit for a failing attribute, and nor does the
   # ATA view; with the health check, -H, both views of it on standard input
   # add bit 4 in the ATA view.
@@ -430,6 +497,10 @@ checkwarn() {
   check warn tolvane-sda smartctl-sda /dev/sda
   check warn ata-sda smartctl-sda --ata /dev/sda
   passed warn ata-sda smartctl-sda
+  withopts -sda 0 PASSED
+  grep -q '^Power mode is: *ACTIVE or IDLE$' "$w/smartctl-opts-sda.out" ||
+    fail "warn: smartctl -A $readopts /dev/sda checked no power mode"
+  passed warn ata-opts-sda smartctl-opts-sda
 }
 
 # The rows worked out here must first agree with the expected tables of the

@@ -1,14 +1,16 @@
 #!/bin/sh
 # Tests of the ATA view with the monitoring plugins that read smartctl's
-# table: smart_ and hddtemp_smartctl from Debian's munin-plugins-core. Each
-# runs a plugin as munin-node would, with the settings that
-# examples/munin-tolvane.conf gives it, on the built tolvane and a stand-in
-# smartctl, and checks what the plugin reports.
+# table, from Debian's munin-plugins-core: smart_, run as munin-node would,
+# with the settings that examples/munin-tolvane.conf gives it, on the built
+# tolvane and a stand-in smartctl, and checked for what it reports; smart_
+# once through munin itself, munin-node, munin-update and munin-limits, for
+# the alarms a failing drive raises; and hddtemp_smartctl, which the example
+# leaves on smartctl, for the reasons it gives.
 #
 # usage: consumers.sh TOLVANE CASE
 #
-# Exits 77 when the plugins, or the private mount namespace that smart_
-# needs, are not to be had; with CI=true it fails instead.
+# Exits 77 when the plugins, munin, or the private namespaces that they need
+# are not to be had; with CI=true it fails instead.
 set -u
 
 tolvane=$1
@@ -54,7 +56,8 @@ mpath=$bin:/usr/sbin:/usr/bin:/sbin:/bin
 # plugin ENV NAME [ARG]: runs the plugin linked as NAME, with ARG if given,
 # in that environment alone, with the NAME=VALUE lines of the file ENV
 # added, as munin-node adds the settings; smart_ in a mount namespace of its
-# own. The stand-in exits with $STANDIN_EXIT. Keeps what it printed.
+# own. The stand-in gets the STANDIN_ settings of the caller's. Keeps what
+# it printed.
 plugin() {
   set -- "$1" "$tmp/plugins/$2" ${3+"$3"}
   case $2 in
@@ -67,7 +70,9 @@ plugin() {
   "$timeout" 20 env -i PATH="$mpath" LC_ALL=C LANG=C \
     MUNIN_LIBDIR=/usr/share/munin MUNIN_PLUGSTATE="$tmp/state" \
     STANDIN_REPORT="$STANDIN_REPORT" STANDIN_LOG="$log" \
-    STANDIN_EXIT="${STANDIN_EXIT:-0}" \
+    STANDIN_EXIT="${STANDIN_EXIT:-0}" STANDIN_MODE="${STANDIN_MODE:-}" \
+    STANDIN_WHEN="${STANDIN_WHEN:-}" STANDIN_ELSE="${STANDIN_ELSE:-}" \
+    STANDIN_VERSION="${STANDIN_VERSION:-}" \
     /bin/sh -c 'while IFS= read -r kv; do export "$kv"; done <"$1"
       shift
       exec "$@"' sh "$@" >"$tmp/out" 2>"$tmp/err"
@@ -111,6 +116,7 @@ needsmart() {
       /bin/sh "$tmp/devns" "$tmp/keep" nvme0 test -e /dev/nvme0 2>"$tmp/err"; then
       ln -s "$plugins/smart_" "$tmp/plugins/smart_nvme0"
       ln -s "$plugins/smart_" "$tmp/plugins/smart_sdb"
+      ln -s "$plugins/smart_" "$tmp/plugins/smart_sda"
       return
     fi
   done
@@ -158,7 +164,7 @@ case_smart() {
   STANDIN_REPORT=$ex/nvme0.txt
   smart "$tmp/env" "sample"
   same "$data/nvme0-munin-smart.out" "$tmp/out" "sample: smart_'s output differs"
-  printf '%s\n' -A /dev/nvme0 >"$tmp/wantargs"
+  printf '%s\n' -A -H -n standby -i /dev/nvme0 >"$tmp/wantargs"
   same "$tmp/wantargs" "$log/args" "sample: smartctl's arguments differ"
 
   STANDIN_REPORT=$data/nvme0-after-io.txt
@@ -169,14 +175,16 @@ case_smart() {
   settings 'smart_sdb' >"$tmp/envb"
   plugin "$tmp/envb" smart_sdb
   same "$data/nvme0-munin-smart.out" "$tmp/out" "bridge: smart_'s output differs"
-  printf '%s\n' -A -d sntjmicron /dev/sdb >"$tmp/wantargs"
+  printf '%s\n' -A -H -d sntjmicron -n standby -i /dev/sdb >"$tmp/wantargs"
   same "$tmp/wantargs" "$log/args" "bridge: smartctl's arguments differ"
 
-  # The view chosen by the environment, with smart_'s own arguments.
-  { grep -v '^smartargs=' "$tmp/env"; echo TOLVANE_TABLE=ata; } >"$tmp/envt"
+  # The view chosen by the environment, as the example says.
+  { grep -v '^smartargs=' "$tmp/env"; echo smartargs=-H; echo TOLVANE_TABLE=ata; } >"$tmp/envt"
   STANDIN_REPORT=$ex/nvme0.txt
   smart "$tmp/envt" "TOLVANE_TABLE=ata"
   same "$data/nvme0-munin-smart.out" "$tmp/out" "TOLVANE_TABLE=ata: smart_'s output differs"
+  printf '%s\n' -A -H -n standby -i /dev/nvme0 >"$tmp/wantargs"
+  same "$tmp/wantargs" "$log/args" "TOLVANE_TABLE=ata: smartctl's arguments differ"
 
   # With no health section the table is empty, and smart_ reports the fields
   # it read last as unknown: none may read as a value of 0.
@@ -272,55 +280,209 @@ case_smartnames() {
   done
 }
 
+# An ATA disk asleep stays asleep behind smart_ through tolvane: the
+# stand-in answers as smartctl does for a disk in standby where it is asked
+# with `-n standby`, and otherwise wakes the disk, reads it and leaves a
+# mark. smart_ then reports the fields it read last as unknown, as it does
+# with smartctl itself, given what tolvane passes on: the example's
+# smartargs without --ata.
+case_smartasleep() {
+  needsmart
+  settings 'smart_nvme*' >"$tmp/env"
+  sed -e "s|^smartpath=.*|smartpath=$bin/smartctl|" -e 's/^smartargs=--ata */smartargs=/' \
+    "$tmp/env" >"$tmp/envs"
+  grep -q '^smartargs=--ata' "$tmp/env" || fail "the example's smartargs do not begin with --ata"
+  for via in smartctl tolvane; do
+    envf=$tmp/env
+    [ "$via" = smartctl ] && envf=$tmp/envs
+    rm -f "$tmp/state"/* "$log/else"
+    # Awake, the disk gives the fields that smart_ keeps; asleep, their U.
+    STANDIN_REPORT=$data/ata-sda-info.txt plugin "$envf" smart_sda
+    cp "$tmp/out" "$tmp/awake.$via"
+    grep -q '^Raw_Read_Error_Rate\.value 100$' "$tmp/out" ||
+      fail "$via, awake: no Raw_Read_Error_Rate field: $(cat "$tmp/out")"
+    STANDIN_MODE=when STANDIN_WHEN='* -n standby *' \
+      STANDIN_REPORT=$data/ata-sda-standby.txt STANDIN_EXIT=2 \
+      STANDIN_ELSE=$data/ata-sda-info.txt plugin "$envf" smart_sda
+    cp "$tmp/out" "$tmp/asleep.$via"
+    [ ! -e "$log/else" ] ||
+      fail "$via: smartctl was run without -n standby, and woke the disk: $(tr '\n' ' ' <"$log/args")"
+    sed 's/\.value .*/.value U/' "$tmp/awake.$via" >"$tmp/want"
+    same "$tmp/want" "$tmp/out" "$via, asleep: smart_'s output differs"
+    expect "$tmp/err" '' "$via, asleep"
+    expect_status 0 "$via, asleep"
+  done
+  same "$tmp/awake.smartctl" "$tmp/awake.tolvane" "awake: smart_ reads tolvane otherwise than smartctl"
+  same "$tmp/asleep.smartctl" "$tmp/asleep.tolvane" "asleep: smart_ reads tolvane otherwise than smartctl"
+}
+
+# The graph's description names the drive's model, which smart_ reads from
+# the information section that its -i asks for: an NVMe drive's as an ATA
+# disk's.
+case_smartmodel() {
+  needsmart
+  settings 'smart_nvme*' >"$tmp/env"
+  # why | report | drive | model
+  while IFS='|' read -r why rep drive model; do
+    rm -f "$tmp/state"/*
+    STANDIN_REPORT=$rep plugin "$tmp/env" "smart_$drive" config
+    grep -qF "graph_info This graph shows the value of all S.M.A.R.T attributes of drive $drive ($model). " \
+      "$tmp/out" || fail "$why: the graph names no model $model: $(grep graph_info "$tmp/out")"
+    expect "$tmp/err" '' "$why"
+    expect_status 0 "$why"
+    printf '%s\n' -A -H -n standby -i "/dev/$drive" >"$tmp/wantargs"
+    same "$tmp/wantargs" "$log/args" "$why: smartctl's arguments differ"
+  done <<EOT
+an NVMe drive|$data/nvme0-info.txt|nvme0|QEMU NVMe Ctrl
+an ATA disk|$data/ata-sda-info.txt|sda|QEMU ATA DISK
+EOT
+}
+
+# munin's own alarms, from munin-node running smart_ with the example's
+# settings file as it is (tolvane's path made the built one's, and the
+# stand-in first on the plugin's PATH), through munin-update's poll to
+# munin-limits' states and alert. The stand-in answers with the health
+# check, and its exit status, only where smartctl was asked for it (-H);
+# otherwise with the same report without it, which smartctl exits 0 for.
+# It all runs in private mount, network and PID namespaces: munin's
+# folders, /dev and the loopback are theirs, and nothing outlives them.
+case_limits() {
+  needsmart
+  if [ "$(id -u)" -ne 0 ] || [ -n "$nsuser" ]; then
+    skip "root, for munin-update and munin-limits, which run as the munin user"
+  fi
+  id munin >/dev/null 2>&1 || skip "the munin user (Debian package munin)"
+  for f in /usr/sbin/munin-node /usr/share/munin/munin-update /usr/share/munin/munin-limits; do
+    [ -x "$f" ] || skip "$f (Debian packages munin-node, munin)"
+  done
+  for d in /etc/munin /var/lib/munin /var/lib/munin-node; do
+    [ -d "$d" ] || skip "$d, where munin is installed (Debian packages munin-node, munin)"
+  done
+  command -v ip >/dev/null || skip "ip, for the loopback (Debian package iproute2)"
+  command -v setpriv >/dev/null || skip "setpriv (Debian package util-linux)"
+  mkdir "$tmp/conf.d"
+  sed "s|/usr/bin/tolvane|$bin/tolvane|" "$conf" >"$tmp/conf.d/tolvane"
+  printf '[smart_*]\nenv.PATH %s\n' "$mpath" >"$tmp/conf.d/standin"
+  # munin TMP: sets munin up in the namespaces that devns made, with the
+  # settings in TMP/conf.d, polls once and leaves munin-limits' states and
+  # alert in TMP. munin-node stays in the foreground, so that it ends with
+  # the namespace.
+  cat >"$tmp/munin" <<'EOT'
+set -e
+t=$1
+ip link set lo up
+for d in /etc/munin /var/lib/munin /var/lib/munin-node; do
+  mount -t tmpfs -o mode=755 tolvane "$d"
+done
+chown munin:munin /var/lib/munin
+mkdir /etc/munin/plugins /etc/munin/plugin-conf.d
+ln -s /usr/share/munin/plugins/smart_ /etc/munin/plugins/smart_nvme0
+cp "$t/conf.d"/* /etc/munin/plugin-conf.d/
+cat >/etc/munin/munin-node.conf <<'EOC'
+log_file /var/lib/munin/munin-node.log
+pid_file /var/lib/munin/munin-node.pid
+background 0
+setsid 0
+user root
+group root
+host_name localhost
+allow ^127\.0\.0\.1$
+host 127.0.0.1
+port 4949
+EOC
+cat >/etc/munin/munin.conf <<'EOC'
+dbdir /var/lib/munin
+htmldir /var/lib/munin/www
+logdir /var/lib/munin
+rundir /var/lib/munin
+contact.alerts.command cat >>/var/lib/munin/alerts
+contact.alerts.always_send warning critical
+[localhost]
+  address 127.0.0.1
+EOC
+env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin STANDIN_LOG="$STANDIN_LOG" \
+  STANDIN_MODE=when STANDIN_WHEN='* -H *' STANDIN_REPORT="$STANDIN_REPORT" \
+  STANDIN_EXIT="$STANDIN_EXIT" STANDIN_ELSE="$STANDIN_ELSE" \
+  /usr/sbin/munin-node --foreground &
+i=0
+until perl -MIO::Socket::INET -e 'exit !IO::Socket::INET->new("127.0.0.1:4949")'; do
+  i=$((i + 1))
+  [ "$i" -lt 100 ] || { echo "munin-node did not listen"; exit 1; }
+  sleep 0.1
+done
+setpriv --reuid=munin --regid=munin --init-groups /usr/share/munin/munin-update
+setpriv --reuid=munin --regid=munin --init-groups /usr/share/munin/munin-limits
+cp /var/lib/munin/limits "$t/limits"
+[ ! -e /var/lib/munin/alerts ] || cp /var/lib/munin/alerts "$t/alerts"
+EOT
+  # why | report | smartctl's status | the fields' states that are not ok
+  while IFS='|' read -r why rep st states; do
+    rm -f "$tmp/limits" "$tmp/alerts" "$log/else"
+    sed '/^SMART overall-health/,/^$/d' "$rep" >"$tmp/nohealth.txt"
+    STANDIN_LOG=$log STANDIN_REPORT=$rep STANDIN_EXIT=$st STANDIN_ELSE=$tmp/nohealth.txt \
+      "$timeout" 60 "$unshare" --mount --net --pid --fork --kill-child \
+      --propagation private /bin/sh "$tmp/devns" "$tmp/keep" nvme0 \
+      /bin/sh "$tmp/munin" "$tmp" >"$tmp/out" 2>"$tmp/err"
+    rc=$?
+    expect_status 0 "$why: munin"
+    [ "$rc" -eq 0 ] || { cat "$tmp/out" "$tmp/err"; continue; }
+    [ ! -e "$log/else" ] ||
+      fail "$why: smartctl was run without -H: $(tr '\n' ' ' <"$log/args")"
+    # Only fields that munin saw have a state, ok or not.
+    grep -q ';smart_nvme0;Temperature_Celsius;state ok$' "$tmp/limits" ||
+      fail "$why: munin-limits saw no Temperature_Celsius: $(cat "$tmp/limits")"
+    sed -n 's/^localhost;localhost;smart_nvme0;\([^;]*\);state \(.*\)$/\1 \2/p' \
+      "$tmp/limits" | grep -v ' ok$' | sort >"$tmp/got"
+    # shellcheck disable=SC2059
+    printf "$states" | sort >"$tmp/want"
+    same "$tmp/want" "$tmp/got" "$why: munin-limits' states differ"
+    while read -r f s; do
+      s=$(echo "$s" | tr '[:lower:]' '[:upper:]')
+      grep -q "^	${s}s: .*$f is " "$tmp/alerts" 2>/dev/null ||
+        fail "$why: no alert for $f: $(cat "$tmp/alerts" 2>/dev/null)"
+    done <"$tmp/want"
+  done <<EOT
+a healthy drive|$data/nvme0-health-passed.txt|0|
+critical warning 0x04|$data/nvme0-health-warning-0x04.txt|8|Critical_Warning critical\nsmartctl_exit_status warning\n
+EOT
+}
+
+# hddtemp_smartctl, left on smartctl as the example says, reads an NVMe
+# drive's temperature itself, and sends --nocheck=standby to smartctl, as it
+# does not to tolvane, whose --version is not smartctl's. A drive's own
+# arguments reach smartctl through tolvane too, for a host that keeps the
+# plugin on it with the view set in its environment, as an earlier example
+# did. The PATH holds no hdparm, which the plugin would ask about a drive
+# /dev/sd* through tolvane on a host that has it: only the tools that the
+# plugin and the stand-in run.
 case_hddtemp() {
   needhddtemp
-  settings hddtemp_smartctl >"$tmp/all"
-  sed 's/^drives=.*/drives=nvme0/' "$tmp/all" >"$tmp/env"
-  mkdir "$tmp/empty"
-  # failed N: what the plugin prints when tolvane, as smartctl, exits with N:
-  # for a drive that fails, as for one that cannot be read, no temperature.
-  failed() {
-    printf '%s' "nvme0.value U\\nnvme0.extinfo Command '$bin/tolvane -A /dev/nvme0' on drive nvme0 failed with exit($1)\\n"
-  }
-  # why | report | smartctl's status | PATH | output | what standard error
-  # holds, or nothing for none at all
-  while IFS='|' read -r why rep st path out err; do
-    STANDIN_REPORT=$rep
-    mpath=$path
-    STANDIN_EXIT=$st plugin "$tmp/env" hddtemp_smartctl
-    expect "$tmp/out" "$out" "$why"
-    if [ -z "$err" ]; then
-      expect "$tmp/err" '' "$why"
-    else
-      grep -qF "$err" "$tmp/err" || fail "$why: no '$err' on standard error"
-    fi
+  mkdir "$tmp/tools"
+  for t in sh cat env; do
+    ln -s "$(command -v "$t")" "$tmp/tools/$t"
+  done
+  mpath=$bin:$tmp/tools
+  STANDIN_VERSION=$data/smartctl-version.txt
+  # why | the plugin's smartctl | drive | its args_ | report | output |
+  # smartctl's arguments
+  while IFS='|' read -r why prog drive args rep out sargs; do
+    { echo "smartctl=$prog"
+      echo "drives=$drive"
+      [ -z "$args" ] || echo "args_$drive=$args"
+      echo TOLVANE_TABLE=ata; } >"$tmp/env"
+    rm -f "$log/args"
+    STANDIN_REPORT=$rep plugin "$tmp/env" hddtemp_smartctl
+    expect "$tmp/out" "$out\n" "$why"
+    expect "$tmp/err" '' "$why"
     expect_status 0 "$why"
+    echo "$sargs" | tr ' ' '\n' >"$tmp/wantargs"
+    same "$tmp/wantargs" "$log/args" "$why: smartctl's arguments differ"
   done <<EOT
-sample|$ex/nvme0.txt|0|$mpath|nvme0.value 41\n|
-after io|$data/nvme0-after-io.txt|0|$mpath|nvme0.value 50\n|
-an ATA disk|$data/ata-sda-smartctl-7.3.txt|0|$mpath|nvme0.value 31\n|
-no health section|$data/nvme1-missing.txt|0|$mpath|nvme0.value U\nnvme0.extinfo Temperature not detected in smartctl output\n|
-no such device|$data/nvme1-missing.txt|2|$mpath|$(failed 2)|[ERROR] Command $bin/tolvane -A /dev/nvme0 on drive nvme0 failed with exit(2): Smartctl open device: /dev/nvme1 failed: No such device
-critical warning|$data/nvme0-health-warning-0x04.txt|8|$mpath|$(failed 24)|[ERROR] Command $bin/tolvane -A /dev/nvme0 on drive nvme0 failed with exit(24): === START OF READ SMART DATA SECTION ===
-no smartctl|$ex/nvme0.txt|0|$tmp/empty|$(failed 127)|tolvane: cannot run smartctl: No such file or directory
+NVMe, smartctl itself|$bin/smartctl|nvme0||$ex/nvme0.txt|nvme0.value 41|-A --nocheck=standby /dev/nvme0
+NVMe, through tolvane|$bin/tolvane|nvme0||$ex/nvme0.txt|nvme0.value 41|-A /dev/nvme0
+a drive's args, smartctl itself|$bin/smartctl|sda|-v 190,temp10x|$data/ata-sda-v190.txt|sda.value 3.1|-A --nocheck=standby -v 190,temp10x /dev/sda
+a drive's args, through tolvane|$bin/tolvane|sda|-v 190,temp10x|$data/ata-sda-v190.txt|sda.value 3.1|-A -v 190,temp10x /dev/sda
 EOT
-
-  # A drive behind a bridge: the plugin's type for the drive reaches
-  # smartctl through tolvane, as it would reach smartctl itself.
-  { cat "$tmp/env"; echo type_nvme0=sntjmicron; } >"$tmp/envt"
-  STANDIN_REPORT=$ex/nvme0.txt
-  mpath=$bin:/usr/sbin:/usr/bin:/sbin:/bin
-  rm -f "$log/args"
-  plugin "$tmp/envt" hddtemp_smartctl
-  expect "$tmp/out" 'nvme0.value 41\n' "type"
-  printf '%s\n' -A -d sntjmicron /dev/nvme0 >"$tmp/wantargs"
-  same "$tmp/wantargs" "$log/args" "type: smartctl's arguments differ"
-  # The example's own settings: two drives, one behind a bridge.
-  rm -f "$log/args"
-  plugin "$tmp/all" hddtemp_smartctl
-  expect "$tmp/out" 'nvme0.value 41\nsdb.value 41\n' "bridge"
-  printf '%s\n' -A -d sntjmicron /dev/sdb >"$tmp/wantargs"
-  same "$tmp/wantargs" "$log/args" "bridge: smartctl's arguments differ"
 }
 
 "case_$name"

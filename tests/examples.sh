@@ -18,7 +18,7 @@ export TMPDIR
 # but no smartctl, wherever the system keeps its own.
 nosmartctl() {
   mkdir "$1"
-  for t in awk date grep mktemp rm tail wc; do
+  for t in awk date grep head mktemp rm tail wc; do
     ln -s "$(command -v "$t")" "$1/$t"
   done
   ln -s "$tolvane" "$1/tolvane"
@@ -65,21 +65,53 @@ no such device|$data/nvme1-missing.txt|2|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1:
 no health section|$data/nvme1-missing.txt|0|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1: tolvane: /dev/nvme1: no NVMe health section in smartctl's report
 no Percentage_Used|${mk}Critical Warning: 0x04\n|0|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
 no Critical_Warning|${mk}Percentage Used: 95%%\n|0|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
-no device|$ex/nvme0.txt|0||3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
-two devices|$ex/nvme0.txt|0|/dev/nvme0 /dev/nvme1|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
-threshold not a number|$ex/nvme0.txt|0|-w 8x /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
-threshold negative|$ex/nvme0.txt|0|-c -1 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
-threshold too wide|$ex/nvme0.txt|0|-c 99999999999999999999 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+no device|$ex/nvme0.txt|0||3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+two devices|$ex/nvme0.txt|0|/dev/nvme0 /dev/nvme1|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+threshold not a number|$ex/nvme0.txt|0|-w 8x /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+threshold negative|$ex/nvme0.txt|0|-c -1 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+threshold too wide|$ex/nvme0.txt|0|-c 99999999999999999999 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 threshold of 9 digits|$ex/nvme0.txt|0|-w 0 -c 999999999 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;0;999999999 Critical_Warning=0
 warning below it|$ex/nvme0.txt|0|-w 2 -c 3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
-warning above the critical|$ex/nvme0.txt|0|-w 95 -c 90 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
-warning one above the critical|$ex/nvme0.txt|0|-c 90 -w 91 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
-warning above the default critical|$ex/nvme0.txt|0|-w 95 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE
+warning above the critical|$ex/nvme0.txt|0|-w 95 -c 90 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+warning one above the critical|$ex/nvme0.txt|0|-c 90 -w 91 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+warning above the default critical|$ex/nvme0.txt|0|-w 95 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 warning at the critical, past both|$ex/nvme0.txt|0|-w 2 -c 2 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: $ok;2;2 Critical_Warning=0
 EOT
+  # A device type goes to tolvane, which checks it, and on to smartctl;
+  # where smartctl fails, its first line says why, the rest is advice.
+  # why | report | smartctl's status | arguments | status | smartctl's
+  # arguments, or nothing where it was not run | output
+  STANDIN_LOG=$tmp/log
+  export STANDIN_LOG
+  mkdir "$STANDIN_LOG"
+  while IFS='|' read -r why rep st args want sargs out; do
+    rm -f "$STANDIN_LOG/args"
+    # shellcheck disable=SC2086
+    STANDIN_REPORT=$rep STANDIN_EXIT=$st run "$ex/check-nvme" $args
+    expect "$tmp/out" "$out\n" "$why"
+    expect "$tmp/err" '' "$why"
+    expect_status "$want" "$why"
+    if [ -z "$sargs" ]; then
+      [ ! -e "$STANDIN_LOG/args" ] || fail "$why: smartctl was run"
+    else
+      echo "$sargs" | tr ' ' '\n' >"$tmp/wantargs"
+      same "$tmp/wantargs" "$STANDIN_LOG/args" "$why: smartctl's arguments differ"
+    fi
+  done <<EOT
+a device type|$ex/nvme0.txt|0|-d sntjmicron /dev/sdb|0|-A -d sntjmicron /dev/sdb|NVME OK - /dev/sdb: $ok;80;90 Critical_Warning=0
+a device type after the thresholds|$ex/nvme0.txt|0|-w 2 -d sntjmicron -c 3 /dev/sdb|1|-A -d sntjmicron /dev/sdb|NVME WARNING - /dev/sdb: $ok;2;3 Critical_Warning=0
+no device type, none passed|$ex/nvme0.txt|0|/dev/nvme0|0|-A /dev/nvme0|NVME OK - /dev/nvme0: $ok;80;90 Critical_Warning=0
+smartctl's message of three lines|$data/null-unknown-type.txt|1|/dev/null|3|-A /dev/null|NVME UNKNOWN - /dev/null: tolvane: smartctl: /dev/null: Unable to detect device type
+the same with a device type|$data/null-unknown-type.txt|1|-d sat /dev/null|3|-A -d sat /dev/null|NVME UNKNOWN - /dev/null: tolvane: smartctl: /dev/null: Unable to detect device type
+a device type refused|$ex/nvme0.txt|0|-d sat;rm /dev/sda|3||NVME UNKNOWN - /dev/sda: tolvane: -d: 'sat;rm' is not a device type
+a device type that is an option|$ex/nvme0.txt|0|-d -x /dev/sda|3||NVME UNKNOWN - /dev/sda: tolvane: -d: '-x' is not a device type
+a device type without its device|$ex/nvme0.txt|0|-d sat|3||NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+EOT
+  unset STANDIN_LOG
+
   # An unknown option: getopts has its own word for it on standard error.
   run "$ex/check-nvme" -x /dev/nvme0
-  expect "$tmp/out" 'NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] DEVICE\n' "unknown option"
+  expect "$tmp/out" 'NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE\n' "unknown option"
   expect_status 3 "unknown option"
 
   # When tolvane fails its own message is the check's.

@@ -52,12 +52,15 @@ printf '%s\n' 'x: 1' ' SMART/Health Information' \
   'G: 0x7fffffffffffffff' 'H: 0x8000000000000000' 'I: 0xAbC' 'J: 0x' 'K: 0X10' \
   'L: 9007199254740993' 'M: 100' 'N: 101' 'O: 1000' 'P: 10000' 'Q: 99995' \
   'R: -5' 'S: x' 'W: 1000001' "$n300: 2147483648 hours" "T: ${z120}12345678" \
-  'U: 1 Celsius   ' 'V: 1234 ' '   ' 'after: 1' >"$tmp/edges.txt"
+  'U: 1 Celsius   ' 'V: 1234 ' 'X: 52.301.128' 'Y: 1 229 [629 Mo]' \
+  "Y2: 1'229'000" "$(printf 'Y3: 12\342\200\257345\302\240678')" \
+  'Y4: 9.999.999.999.999.999.999' 'Z: 1.234.5' 'Z2: 12.5' 'Z3: 0.123' \
+  'Z4: 1.2345' '   ' 'after: 1' >"$tmp/edges.txt"
 same "$tmp/edges.txt"
 # The empty line must end the section in both, and something must have been
 # converted: an awk script that printed only the header would pass above if
 # tolvane did too.
-[ "$(wc -l <"$tmp/got")" -eq 25 ] || { echo "FAIL: edges gave $(wc -l <"$tmp/got") lines, want 25"; failed=1; }
+[ "$(wc -l <"$tmp/got")" -eq 34 ] || { echo "FAIL: edges gave $(wc -l <"$tmp/got") lines, want 34"; failed=1; }
 
 [ "$failed" -eq 0 ] && echo "awkcheck: the awk script agrees with tolvane"
 exit $failed

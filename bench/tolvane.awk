@@ -8,6 +8,8 @@
 
 BEGIN {
 	kmax = "9223372036854775807"
+	# The separators of digit groups in other locales than C.
+	nseps = split("\\.| |'|\302\240|\342\200\257", seps, "|")
 	print "ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE"
 }
 
@@ -35,6 +37,23 @@ function hexdec(h,    d, i, j, c, out) {
 	return d
 }
 
+# grouped(s): the digits of the number at the start of s where another
+# locale grouped them, 1 to 3 digits, the first not 0, then groups of 3,
+# each after one separator, the same throughout; "" where it did not.
+function grouped(s,    k, d, rest) {
+	for (k = 1; k <= nseps; k++) {
+		if (!match(s, "^[1-9][0-9]?[0-9]?(" seps[k] "[0-9][0-9][0-9])+"))
+			continue
+		d = substr(s, 1, RLENGTH)
+		rest = substr(s, RLENGTH + 1)
+		if (rest ~ /^[0-9]/ || rest ~ ("^" seps[k] "[0-9]"))
+			return ""
+		gsub(seps[k], "", d)
+		return d
+	}
+	return ""
+}
+
 {
 	if ((i = index($0, "\000")) > 0)
 		$0 = substr($0, 1, i - 1)
@@ -56,9 +75,11 @@ $0 == "" { exit }
 		match(substr(rest, 3), /^[0-9a-fA-F]+/)
 		raw = RLENGTH > 0 ? hexdec(substr(rest, 3, RLENGTH)) : "0"
 	} else {
-		match(rest, /^[0-9,]+/)
-		raw = RLENGTH > 0 ? substr(rest, 1, RLENGTH) : ""
-		gsub(/,/, "", raw)
+		if ((raw = grouped(rest)) == "") {
+			match(rest, /^[0-9,]+/)
+			raw = RLENGTH > 0 ? substr(rest, 1, RLENGTH) : ""
+			gsub(/,/, "", raw)
+		}
 		sub(/^0+/, "", raw)
 		if (raw == "")
 			raw = "0"

@@ -361,7 +361,9 @@ checkio() {
   check io ata smartctl --ata /dev/nvme0
 
   # The German report groups digits with dots; tolvane's table is the same
-  # under that locale, set by LC_ALL or by LANG and LC_NUMERIC, as under C.
+  # under that locale, set by LC_ALL or by LANG and LC_NUMERIC, as under C,
+  # and so is the German report itself read from standard input, in both
+  # views.
   grep -Eq '^Data Units Read: +[0-9]{1,3}(\.[0-9]{3})+ ' "$io/smartctl-de.out" ||
     fail "io: smartctl under de_DE.UTF-8 printed no German digit groups"
   if [ $verbose -eq 1 ]; then
@@ -369,10 +371,12 @@ checkio() {
     echo "== io: smartctl -A under LC_ALL=de_DE.UTF-8 beside tolvane-de"
     besides "$io/smartctl-de.out" "$io/tolvane-de.out"
   fi
-  for t in tolvane-de tolvane-lang; do
-    if [ "$(rc io $t)" != 0 ] || ! cmp -s "$io/tolvane.out" "$io/$t.out"; then
-      fail "io: $t (exit status $(rc io $t)) differs from tolvane under C:"
-      diff "$io/tolvane.out" "$io/$t.out" | sed 's/^/  /'
+  for t in tolvane-de tolvane-lang tolvane-destdin ata-destdin; do
+    c=tolvane
+    [ "$t" = ata-destdin ] && c=ata
+    if [ "$(rc io $t)" != 0 ] || ! cmp -s "$io/$c.out" "$io/$t.out"; then
+      fail "io: $t (exit status $(rc io $t)) differs from $c under C:"
+      diff "$io/$c.out" "$io/$t.out" | sed 's/^/  /'
     fi
   done
 

@@ -53,9 +53,26 @@ std::string run(view v, rdfn rd, void *ctx, std::size_t lim) {
   return c.out;
 }
 
-// The ATA layout, whatever the report, in the rows that the table holds,
-// and their empty line: IDs unique within 1..255, names unique, not empty
-// and free of blanks and control bytes, and RAW_VALUE from column 88.
+// A column of a row, its padding dropped.
+std::string_view field(std::string_view row, std::size_t at, std::size_t n) {
+  std::string_view f = row.substr(at, n);
+  std::size_t b = f.find_first_not_of(' ');
+  if (b == std::string_view::npos)
+    return {};
+  return f.substr(b, f.find_last_not_of(' ') + 1 - b);
+}
+
+long number(std::string_view s) {
+  return std::strtol(std::string(s).c_str(), nullptr, 10);
+}
+
+// The ATA layout and its readings, whatever the report, in the rows that
+// the table holds, and their empty line: IDs unique within 1..255, names
+// unique, not empty and free of blanks and control bytes, RAW_VALUE from
+// column 88; VALUE and WORST alike, within 100, and failing exactly at or
+// below a THRESH above 0, which only the Critical Warning, the spare and
+// the life left have; the temperatures, the life left and the errors
+// counting down from 100.
 void checkata(std::string_view out) {
   bool seen[256] = {};
   std::vector<std::string_view> names;
@@ -66,12 +83,10 @@ void checkata(std::string_view out) {
     out.remove_prefix(row.size() + 1);
     need(row.size() >= 88 && row[86] == ' ' && row[87] >= '0' && row[87] <= '9',
          "RAW_VALUE not at column 88");
-    auto id = static_cast<int>(
-        std::strtol(std::string(row.substr(0, 3)).c_str(), nullptr, 10));
+    long id = number(row.substr(0, 3));
     need(id >= 1 && id <= 255 && !seen[id], "ID not unique within 1..255");
     seen[id] = true;
-    std::string_view name = row.substr(4, 23);
-    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    std::string_view name = field(row, 4, 23);
     need(!name.empty(), "an empty name");
     need(std::none_of(name.begin(), name.end(),
                       [](char c) {
@@ -82,6 +97,26 @@ void checkata(std::string_view out) {
     need(std::find(names.begin(), names.end(), name) == names.end(),
          "two rows with one name");
     names.push_back(name);
+    long value = number(row.substr(37, 3));
+    long thresh = number(row.substr(49, 3));
+    need(row.substr(37, 3) == row.substr(43, 3), "VALUE and WORST differ");
+    need(value >= 0 && value <= 100 && thresh >= 0 && thresh <= 100,
+         "VALUE or THRESH beyond 100");
+    need((field(row, 75, 12) == "FAILING_NOW") ==
+             (thresh > 0 && value <= thresh),
+         "WHEN_FAILED not as VALUE and THRESH have it");
+    need((field(row, 28, 6) == "0x0003") == (field(row, 56, 10) == "Pre-fail"),
+         "FLAG and TYPE disagree");
+    need(thresh == 0 || id == 14 || id == 232 || id == 233,
+         "a THRESH where the drive has none");
+    // RAW_VALUE is at most INT64_MAX, which strtoll reads whole.
+    long long raw =
+        std::strtoll(std::string(row.substr(87)).c_str(), nullptr, 10);
+    long down = raw >= 100 ? 0 : static_cast<long>(100 - raw);
+    if (id == 194 || (id >= 22 && id <= 29) || id == 187 || id == 233)
+      need(value == down, "VALUE does not count down from 100");
+    if (id == 233)
+      need(thresh == 1, "the life left fails elsewhere than at 1");
   }
 }
 

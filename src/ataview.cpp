@@ -20,7 +20,10 @@ enum kind : unsigned char {
   kwarn,    // the drive says it is failing when it is not 0
   kspare,   // a percentage that fails at its threshold
   kthresh,  // the spare's threshold
-  kinverse, // VALUE is 100 less the value, as ATA drives count down
+  kdegrees, // a temperature: VALUE is 100 less the degrees, as ATA drives
+            // count down; no row where the drive gives none
+  kwear,    // the rated life used: VALUE is the life left, failing at 1
+  kerrors,  // uncorrected errors: VALUE is 100 less their count
   kunits,   // data units of 1000 blocks
 };
 
@@ -37,15 +40,15 @@ struct known {
 // any other line's. No other line ever takes one of these IDs or names, so
 // that a known line always finds its own.
 constexpr known knvmelines[] = {
-    {"Temperature", 194, "Temperature_Celsius", kinverse},
+    {"Temperature", 194, "Temperature_Celsius", kdegrees},
     {"Available Spare", 232, "Available_Reservd_Space", kspare},
-    {"Percentage Used", 233, "Media_Wearout_Indicator", kinverse},
+    {"Percentage Used", 233, "Media_Wearout_Indicator", kwear},
     {"Data Units Read", 242, "Total_LBAs_Read", kunits},
     {"Data Units Written", 241, "Total_LBAs_Written", kunits},
     {"Power Cycles", 12, "Power_Cycle_Count", kplain},
     {"Power On Hours", 9, "Power_On_Hours", kplain},
     {"Unsafe Shutdowns", 192, "Unsafe_Shutdown_Count", kplain},
-    {"Media and Data Integrity Errors", 187, "Reported_Uncorrect", kplain},
+    {"Media and Data Integrity Errors", 187, "Reported_Uncorrect", kerrors},
     {"Critical Warning", 14, "Critical_Warning", kwarn},
     {"Available Spare Threshold", 15, "Available_Spare_Thresh", kthresh},
     {"Host Read Commands", 16, "Host_Read_Commands", kplain},
@@ -54,14 +57,14 @@ constexpr known knvmelines[] = {
     {"Error Information Log Entries", 19, "Error_Info_Log_Entries", kplain},
     {"Warning  Comp. Temperature Time", 20, "Warn__Comp__Temp_Time", kplain},
     {"Critical Comp. Temperature Time", 21, "Crit_Comp__Temp_Time", kplain},
-    {"Temperature Sensor 1", 22, "Temperature_Sensor_1", kplain},
-    {"Temperature Sensor 2", 23, "Temperature_Sensor_2", kplain},
-    {"Temperature Sensor 3", 24, "Temperature_Sensor_3", kplain},
-    {"Temperature Sensor 4", 25, "Temperature_Sensor_4", kplain},
-    {"Temperature Sensor 5", 26, "Temperature_Sensor_5", kplain},
-    {"Temperature Sensor 6", 27, "Temperature_Sensor_6", kplain},
-    {"Temperature Sensor 7", 28, "Temperature_Sensor_7", kplain},
-    {"Temperature Sensor 8", 29, "Temperature_Sensor_8", kplain},
+    {"Temperature Sensor 1", 22, "Temperature_Sensor_1", kdegrees},
+    {"Temperature Sensor 2", 23, "Temperature_Sensor_2", kdegrees},
+    {"Temperature Sensor 3", 24, "Temperature_Sensor_3", kdegrees},
+    {"Temperature Sensor 4", 25, "Temperature_Sensor_4", kdegrees},
+    {"Temperature Sensor 5", 26, "Temperature_Sensor_5", kdegrees},
+    {"Temperature Sensor 6", 27, "Temperature_Sensor_6", kdegrees},
+    {"Temperature Sensor 7", 28, "Temperature_Sensor_7", kdegrees},
+    {"Temperature Sensor 8", 29, "Temperature_Sensor_8", kdegrees},
     {"Thermal Temp. 1 Transition Count", 30, "Thrm_Temp__1_Trans_Cnt", kplain},
     {"Thermal Temp. 2 Transition Count", 31, "Thrm_Temp__2_Trans_Cnt", kplain},
     {"Thermal Temp. 1 Total Time", 32, "Thrm_Temp__1_Total_Time", kplain},
@@ -309,10 +312,13 @@ constexpr std::size_t indexof(kind k) {
 static_assert(indexof(kspare) < std::size(knvmelines),
               "no Available Spare line");
 
-// The Available Spare row, made once its threshold is known.
+// The Available Spare row, made once its threshold is known. A threshold
+// above 100% is none: the values past 100 are reserved, and a drive that
+// reports one has set no point at which its spare fails.
 std::size_t fmtspare(atatable *t, char *dst) {
   constexpr const known &spare = knvmelines[indexof(kspare)];
-  std::int64_t thresh = t->sparethresh < 0 ? 0 : t->sparethresh;
+  std::int64_t thresh =
+      t->sparethresh < 0 || t->sparethresh > 100 ? 0 : t->sparethresh;
   t->sparewaits = false;
   return fmtatarow(t, dst,
                    {spare.id, spare.name, true, clamp100(t->spare),
@@ -325,6 +331,29 @@ std::size_t fmtspare(atatable *t, char *dst) {
 // as smartctl does, sees it fail.
 constexpr std::int64_t kwarnthresh = 10;
 
+// The life left at which a worn drive fails, as an ATA SSD's remaining-life
+// attribute does: 1% or less, once 99% of its rated life is used.
+constexpr std::int64_t kwearthresh = 1;
+
+std::int64_t downfrom100(std::int64_t v) {
+  return v >= 100 ? 0 : 100 - v;
+}
+
+// A temperature as smartctl prints one: whole degrees (their digits
+// grouped as the value reader reads commas), then the line's end or a blank
+// before the unit. smartctl prints '-' for a drive that gives none, and a
+// negative reading or a fraction is no temperature that an ATA attribute
+// can hold: a row of 0 degrees would be a false one.
+bool isdegrees(std::string_view text) {
+  const char *p = skipws(text.data(), text.data() + text.size());
+  std::string_view v(p,
+                     static_cast<std::size_t>(text.data() + text.size() - p));
+  std::size_t n = v.find_first_not_of("0123456789,");
+  if (v.empty() || v[0] < '0' || v[0] > '9')
+    return false;
+  return n == std::string_view::npos || v[n] == ' ' || v[n] == '\t';
+}
+
 } // namespace
 
 void atainit(atatable *t) {
@@ -333,7 +362,7 @@ void atainit(atatable *t) {
 }
 
 std::size_t fmtata(atatable *t, char *dst, const char *src, std::size_t namelen,
-                   std::int64_t val) {
+                   std::string_view text, std::int64_t val) {
   const known *k = lookup(src, namelen);
   if (k != nullptr && t->used[k->id])
     k = nullptr;
@@ -343,6 +372,9 @@ std::size_t fmtata(atatable *t, char *dst, const char *src, std::size_t namelen,
     return 0;
   }
   t->used[id] = true;
+  // Its ID stays its own, unused.
+  if (k != nullptr && k->k == kdegrees && !isdegrees(text))
+    return 0;
   row r{id, {}, false, 100, 0, val};
   r.name = k != nullptr ? k->name : nameother(t, id, src, namelen);
   std::size_t n = 0;
@@ -363,8 +395,13 @@ std::size_t fmtata(atatable *t, char *dst, const char *src, std::size_t namelen,
     if (t->sparewaits)
       n = fmtspare(t, dst);
     break;
-  case kinverse:
-    r.value = val >= 100 ? 0 : 100 - val;
+  case kdegrees:
+  case kerrors:
+    r.value = downfrom100(val);
+    break;
+  case kwear:
+    r.value = downfrom100(val);
+    r.thresh = kwearthresh;
     break;
   case kunits:
     r.raw = val > INT64_MAX / 1000 ? INT64_MAX : val * 1000;

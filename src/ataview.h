@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // The header line, newline included.
 extern const char katahdr[];
@@ -38,11 +39,12 @@ void atainit(atatable *t);
 
 // Writes at dst (2 * katarowmax bytes) the rows that the attribute line
 // whose name is the namelen bytes at src, as the report has it, and whose
-// value is val >= 0 makes in the ATA view, and returns their length: none
-// while the Available Spare row waits, two when the threshold frees it.
-// Counts the line in t->dropped when no ID is left for it.
+// value is val >= 0, read from the text text, makes in the ATA view, and
+// returns their length: none while the Available Spare row waits, or for a
+// temperature that is no number of degrees; two when the threshold frees
+// the spare's. Counts the line in t->dropped when no ID is left for it.
 std::size_t fmtata(atatable *t, char *dst, const char *src, std::size_t namelen,
-                   std::int64_t val);
+                   std::string_view text, std::int64_t val);
 
 // Writes at dst (katarowmax bytes) the row still waiting at the end of the
 // section, if any, and returns its length.

@@ -52,7 +52,7 @@ TEST(ata, rows) {
        "Always       -       41\n"
        "  9 Power_On_Hours          0x0002   100   100   000    Old_age   "
        "Always       -       9806\n"
-       " 22 Temperature_Sensor_1    0x0002   100   100   000    Old_age   "
+       " 22 Temperature_Sensor_1    0x0002   000   000   000    Old_age   "
        "Always       -       120\n"},
       {"a temperature of 100 or more has VALUE 0",
        mk + "Temperature: 100\nTemperature Sensor 2: 0\n",
@@ -63,8 +63,8 @@ TEST(ata, rows) {
       {"spare at its threshold fails, and waits for it",
        mk + "Available Spare: 10%\nPercentage Used: 120%\n"
             "Available Spare Threshold: 10%\n",
-       "233 Media_Wearout_Indicator 0x0002   000   000   000    Old_age   "
-       "Always       -       120\n"
+       "233 Media_Wearout_Indicator 0x0002   000   000   001    Old_age   "
+       "Always   FAILING_NOW 120\n"
        "232 Available_Reservd_Space 0x0003   010   010   010    Pre-fail  "
        "Always   FAILING_NOW 10\n"
        " 15 Available_Spare_Thresh  0x0002   100   100   000    Old_age   "
@@ -82,8 +82,8 @@ TEST(ata, rows) {
        "Always       -       0\n"
        "232 Available_Reservd_Space 0x0003   050   050   000    Pre-fail  "
        "Always       -       50\n"
-       "233 Media_Wearout_Indicator 0x0002   001   001   000    Old_age   "
-       "Always       -       99\n"},
+       "233 Media_Wearout_Indicator 0x0002   001   001   001    Old_age   "
+       "Always   FAILING_NOW 99\n"},
       {"a threshold of 1 fails the spare at 1",
        mk + "Available Spare Threshold: 1%\nAvailable Spare: 1%\n",
        " 15 Available_Spare_Thresh  0x0002   100   100   000    Old_age   "
@@ -101,10 +101,10 @@ TEST(ata, rows) {
        mk + "Available Spare: 0%\n\nAvailable Spare Threshold: 0%\n",
        "232 Available_Reservd_Space 0x0003   000   000   000    Pre-fail  "
        "Always       -       0\n"},
-      {"a spare and a threshold above 100 are judged as printed",
+      {"a threshold above 100 is reserved, and none",
        mk + "Available Spare: 150%\nAvailable Spare Threshold: 120%\n",
-       "232 Available_Reservd_Space 0x0003   100   100   100    Pre-fail  "
-       "Always   FAILING_NOW 150\n"
+       "232 Available_Reservd_Space 0x0003   100   100   000    Pre-fail  "
+       "Always       -       150\n"
        " 15 Available_Spare_Thresh  0x0002   100   100   000    Old_age   "
        "Always       -       120\n"},
       {"critical warning set fails against its threshold",
@@ -140,6 +140,80 @@ TEST(ata, rows) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(atarows(c.report), c.want) << c.why;
+}
+
+// The readings that ATA consumers judge: the spare against a threshold
+// that is one, temperatures that are numbers of degrees, the life left,
+// and uncorrected errors; each row as the line alone makes it.
+TEST(ata, readings) {
+  const struct {
+    std::string line, want;
+  } cases[] = {
+      {"Available Spare: 100%\nAvailable Spare Threshold: 255%",
+       "232 000 - 100"},
+      {"Available Spare: 100%\nAvailable Spare Threshold: 101%",
+       "232 000 - 100"},
+      {"Available Spare: 100%\nAvailable Spare Threshold: 100%",
+       "232 100 FAILING_NOW 100"},
+      {"Available Spare: 200%\nAvailable Spare Threshold: 150%",
+       "232 000 - 100"},
+      {"Available Spare: 9%\nAvailable Spare Threshold: 10%",
+       "232 010 FAILING_NOW 9"},
+      {"Temperature: 41 Celsius", "194 000 - 59"},
+      {"Temperature: 0 Celsius", "194 000 - 100"},
+      {"Temperature: 65262 Celsius", "194 000 - 0"},
+      {"Temperature: -", ""},
+      {"Temperature: -5 Celsius", ""},
+      {"Temperature:", ""},
+      {"Temperature: 41.5 Celsius", ""},
+      {"Temperature: 0x29", ""},
+      {"Temperature: 1,000 Celsius", "194 000 - 0"},
+      {"Temperature: ,5 Celsius", ""},
+      {"Temperature: 1.000 Celsius", ""},
+      {"Temperature:\t41\tCelsius", "194 000 - 59"},
+      {"Temperature Sensor 3: 38 Celsius", " 24 000 - 62"},
+      {"Temperature Sensor 8: 120 Celsius", " 29 000 - 0"},
+      {"Temperature Sensor 1: -", ""},
+      {"Percentage Used: 0%", "233 001 - 100"},
+      {"Percentage Used: 98%", "233 001 - 2"},
+      {"Percentage Used: 99%", "233 001 FAILING_NOW 1"},
+      {"Percentage Used: 100%", "233 001 FAILING_NOW 0"},
+      {"Percentage Used: 180%", "233 001 FAILING_NOW 0"},
+      {"Media and Data Integrity Errors: 0", "187 000 - 100"},
+      {"Media and Data Integrity Errors: 3", "187 000 - 97"},
+      {"Media and Data Integrity Errors: 100", "187 000 - 0"},
+      {"Media and Data Integrity Errors: 1,000,000", "187 000 - 0"},
+  };
+  for (const auto &c : cases) {
+    std::string rows = atarows(mk + c.line + "\n");
+    // ID, THRESH, WHEN_FAILED and VALUE of the row that is not the
+    // threshold's.
+    std::string got;
+    for (std::size_t p = 0; p < rows.size(); p = rows.find('\n', p) + 1) {
+      std::string row = rows.substr(p, rows.find('\n', p) - p);
+      if (row.starts_with(" 15 "))
+        continue;
+      std::string failed = row.substr(75, 12);
+      failed.erase(0, failed.find_first_not_of(' '));
+      failed.erase(failed.find_last_not_of(' ') + 1);
+      got += row.substr(0, 3) + " " + row.substr(49, 3) + " " + failed + " " +
+             std::to_string(std::stoi(row.substr(37, 3)));
+      EXPECT_EQ(row.substr(37, 3), row.substr(43, 3)) << "WORST: " << c.line;
+    }
+    EXPECT_EQ(got, c.want) << c.line;
+    EXPECT_EQ(ref::ata::table(mk + c.line + "\n").table,
+              atatable(mk + c.line + "\n").out)
+        << c.line;
+  }
+  // A temperature without a row keeps its ID from any other line.
+  std::string report = mk + "Temperature: -\n";
+  for (int i = 0; i < 200; i++)
+    report += "Line " + std::to_string(i) + ": 1\n";
+  EXPECT_EQ(atatable(report).out.find("\n194 "), std::string::npos);
+  // A reserved threshold judges nothing: the drive is not failing.
+  converted c = atatable(mk + "Available Spare: 100%\n"
+                              "Available Spare Threshold: 255%\n");
+  EXPECT_FALSE(c.res.failing);
 }
 
 // Every row's name is one field, and no other row's: made unique by the
@@ -337,17 +411,18 @@ TEST(ata, bigbanner) {
 // to find it; a report whose section starts later is passed on as it is.
 TEST(ata, late) {
   const std::size_t ahead = std::size_t{128} * 1024;
-  for (std::size_t markerend : {ahead - 100, ahead, ahead + 1}) {
-    std::string report = std::string(markerend - 24 - 1, 'x') + "\n" + mk +
-                         "Critical Warning: 0x04\n";
+  for (std::size_t start = ahead - 24; start <= ahead; start++) {
+    std::string report =
+        std::string(start - 1, 'x') + "\n" + mk + "Critical Warning: 0x04\n";
     converted c = atatable(report);
-    bool in = markerend <= ahead;
-    EXPECT_EQ(c.res.section, in) << markerend;
-    EXPECT_EQ(c.res.failing, in) << markerend;
+    bool in = start < ahead;
+    EXPECT_EQ(c.res.section, in) << start;
+    EXPECT_EQ(c.res.failing, in) << start;
     if (!in)
-      EXPECT_EQ(c.out, report) << markerend;
+      EXPECT_EQ(c.out, report) << start;
     else
-      EXPECT_EQ(c.out.substr(markerend - 24, lead.size()), lead) << markerend;
+      EXPECT_EQ(c.out.substr(start, lead.size()), lead) << start;
+    EXPECT_EQ(c.out, ref::ata::table(report).table) << start;
   }
 }
 

@@ -3,6 +3,8 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -80,9 +82,10 @@ const char *skipws(const char *p, const char *end) {
 namespace {
 
 // Where a reading stands: in the blanks before the value, on a first '0'
-// that may open "0x", among decimal or hexadecimal digits, or past the
-// value's end, with or without having read a byte of it.
-enum : unsigned char { kblank, kzero, kdec, khex, kend, kempty };
+// that may open "0x", among decimal or hexadecimal digits, in a separator
+// or among the digits of a group after one, or past the value's end, with
+// or without having read a byte of it.
+enum : unsigned char { kblank, kzero, kdec, khex, kgsep, kgdig, kend, kempty };
 
 constexpr std::uint64_t kmax = INT64_MAX;
 
@@ -148,11 +151,104 @@ const char *hexdigits(std::uint64_t *pv, const char *p, const char *end) {
   return p;
 }
 
+// The separators between digit groups that locales other than C print;
+// the first byte of each is no other's.
+constexpr std::string_view kseps[] = {".", " ", "'", "\xc2\xa0",
+                                      "\xe2\x80\xaf"};
+
+// The separator, counted from 1, that a byte begins, or 0.
+unsigned char sepof(char c) {
+  for (std::size_t i = 0; i < std::size(kseps); i++)
+    if (kseps[i][0] == c)
+      return static_cast<unsigned char>(i + 1);
+  return 0;
+}
+
+// The leading digits so far, where the bytes [p, q) of decimal digits and
+// commas follow lead of them: 4 for more than 3, or for a comma, whose
+// groups are read as they always are.
+unsigned char leadof(unsigned char lead, const char *p, const char *q) {
+  auto n = static_cast<std::size_t>(q - p);
+  if (lead + n > 3 || std::memchr(p, ',', n) != nullptr)
+    return 4;
+  return static_cast<unsigned char>(lead + n);
+}
+
+// Ends a reading of groups: with the groups complete so far, or, where a
+// group was not one of 3 digits, with the digits before the first
+// separator, as though none had followed.
+void groupend(numscan *s, bool valid) {
+  s->v = valid ? s->whole : s->v;
+  s->at = kend;
+}
+
+// Reads the separators and digit groups of [p, end) into s, a byte at a
+// time: only a value of another locale comes here. Returns the first byte
+// that is no part of the value, or end.
+const char *groups(numscan *s, const char *p, const char *end) {
+  for (; p < end; p++) {
+    char c = *p;
+    if (s->at == kgsep) {
+      unsigned char k = s->sep != 0 ? s->sep : sepof(c);
+      std::string_view sep = k != 0 ? kseps[k - 1] : std::string_view();
+      if (k == 0 || c != sep[s->sepat]) {
+        groupend(s, true);
+        return p;
+      }
+      s->sep = k;
+      if (++s->sepat == sep.size()) {
+        s->at = kgdig;
+        s->ngrp = 0;
+      }
+      continue;
+    }
+    if (c >= '0' && c <= '9') {
+      if (++s->ngrp > 3) {
+        groupend(s, false);
+        return p;
+      }
+      auto d = static_cast<std::uint64_t>(c - '0');
+      s->grp = s->grp > (kmax - d) / 10 ? kmax : s->grp * 10 + d;
+      if (s->ngrp == 3)
+        s->whole = s->grp;
+      continue;
+    }
+    // A separator that no digit follows is no part of the value.
+    if (s->ngrp != 0 && s->ngrp != 3) {
+      groupend(s, false);
+      return p;
+    }
+    s->at = kgsep;
+    s->sepat = 0;
+    if (s->ngrp == 0 || c != kseps[s->sep - 1][0]) {
+      groupend(s, true);
+      return p;
+    }
+    p--;
+  }
+  return p;
+}
+
 } // namespace
 
 void numinit(numscan *s) {
   s->at = kblank;
+  s->lead = 0;
+  s->sep = 0;
+  s->sepat = 0;
+  s->ngrp = 0;
   s->v = 0;
+  s->grp = 0;
+  s->whole = 0;
+}
+
+std::int64_t numvalue(const numscan &s) {
+  std::uint64_t v = s.v;
+  // A value that stopped among its groups: those that are whole count, but
+  // one cut short spoils them all.
+  if (s.at == kgsep || s.at == kgdig)
+    v = s.at == kgdig && s.ngrp != 0 && s.ngrp != 3 ? s.v : s.whole;
+  return static_cast<std::int64_t>(v);
 }
 
 bool numended(const numscan &s) {
@@ -173,7 +269,9 @@ const char *numread(numscan *s, const char *p, const char *end) {
     if (p == end)
       return p;
     if (*p == '0') {
+      // No locale groups a number that begins with 0: "0.123" is a fraction.
       s->at = kzero;
+      s->lead = 4;
       p++;
     } else {
       s->at = knumclass.c[static_cast<unsigned char>(*p)] != 0 ? kdec : kempty;
@@ -190,11 +288,28 @@ const char *numread(numscan *s, const char *p, const char *end) {
       s->at = kdec;
     }
   }
-  if (s->at == kdec || s->at == khex) {
-    p = s->at == kdec ? decdigits(&s->v, p, end) : hexdigits(&s->v, p, end);
+  if (s->at == khex) {
+    p = hexdigits(&s->v, p, end);
     if (p < end)
       s->at = kend;
+    return p;
   }
+  if (s->at == kdec) {
+    const char *q = p;
+    p = decdigits(&s->v, p, end);
+    if (s->lead < 4)
+      s->lead = leadof(s->lead, q, p);
+    if (p == end)
+      return p;
+    if (s->lead == 0 || s->lead > 3 || sepof(*p) == 0) {
+      s->at = kend;
+      return p;
+    }
+    s->at = kgsep;
+    s->grp = s->whole = s->v;
+  }
+  if (s->at == kgsep || s->at == kgdig)
+    p = groups(s, p, end);
   return p;
 }
 

@@ -90,14 +90,18 @@ bool isblank(std::string_view line) {
 
 // Keeps the line of the report before its section in r's message: the
 // lines before the first empty line are the banner, unless no empty line
-// comes.
-void keepmsg(cvresult *r, bool *pastbanner, std::string_view line) {
+// comes. A line too long to hold, which the reader shortens to what a row
+// is made of, shows its start as smartctl printed it, longstart.
+void keepmsg(cvresult *r, bool *pastbanner, std::string_view line,
+             std::string_view longstart) {
   if (line.empty()) {
     if (!*pastbanner)
       r->nmsg = r->msglen = 0;
     *pastbanner = true;
     return;
   }
+  if (!longstart.empty())
+    line = longstart;
   std::size_t room = kmsgmax - r->msglen;
   if (r->nmsg == kmsglines || room < 2)
     return;
@@ -134,7 +138,7 @@ cvend convlines(lnrd *in, const state &s) {
       s.r->checked = s.r->checked || l.starts_with(kchecked);
       s.r->started = s.r->started || l.starts_with(kstart);
       if (s.v == view::table)
-        keepmsg(s.r, &pastbanner, l);
+        keepmsg(s.r, &pastbanner, l, lnlongstart(in));
       continue;
     }
     if (ulen == 0)
@@ -151,7 +155,8 @@ cvend convlines(lnrd *in, const state &s) {
     if (kobuf - o->n < krowmax && !flush(o))
       return cvend::write;
     if (s.v == view::ata)
-      o->n += fmtata(s.ata, o->buf + o->n, line, namelen, val);
+      o->n += fmtata(s.ata, o->buf + o->n, line, namelen, {c + 1, line + ulen},
+                     val);
     else
       o->n += fmtrow(o->buf + o->n, ++nrows, line, namelen, val);
   }
@@ -159,13 +164,18 @@ cvend convlines(lnrd *in, const state &s) {
 }
 
 // Reads ahead, handing out no line, until the bytes held show whether the
-// report has a section: a line that opens it, or the end of input or of the
-// reader's buffer first. Returns where that line begins, or npos.
+// report has a section: a line that opens it and starts within its first
+// klinemax bytes, which the reader holds with more after them, or the end
+// of input or of those bytes first. Returns where that line begins, or
+// npos.
 std::size_t findsection(lnrd *in) {
+  static_assert(kpeekmax >= kmarker.size());
   std::size_t scan = 0;
   for (;;) {
     std::string_view h = lnheld(in);
     for (;;) {
+      if (scan >= klinemax)
+        return npos;
       std::size_t nl = h.find('\n', scan);
       if (ismarker(h.substr(scan, nl == npos ? npos : nl - scan)))
         return scan;

@@ -142,6 +142,12 @@ void lnkeep(lnlong *l, const char *p, const char *e, const char *nul) {
 // can matter of it, and returns what was kept as the line.
 long lnlongline(lnrd *r, char **line) {
   lnlong *l = &r->lng;
+  l->last = true;
+  l->nstart = std::min(klongstart, r->end - r->pos);
+  std::memcpy(l->start, r->buf + r->pos, l->nstart);
+  if (const void *z = std::memchr(l->start, '\0', l->nstart); z != nullptr)
+    l->nstart =
+        static_cast<std::size_t>(static_cast<const char *>(z) - l->start);
   l->n = 0;
   l->seen = 0;
   l->at = lname;
@@ -183,6 +189,7 @@ long lnlongline(lnrd *r, char **line) {
 
 // Hands out the line of len bytes at pos, next starting at next.
 long lnshort(lnrd *r, char **line, std::size_t len, std::size_t next) {
+  r->lng.last = false;
   char *s = r->buf + r->pos;
   if (r->nul < r->pos + len) {
     len = r->nul - r->pos;
@@ -207,6 +214,7 @@ void lninit(lnrd *r, rdfn rd, void *ctx) {
   r->eof = false;
   r->got = false;
   r->lim = klinemax;
+  r->lng.last = false;
 }
 
 // Performance-critical: every byte of the report passes the search for its
@@ -235,5 +243,5 @@ long lnread(lnrd *r, char **line) {
 
 bool lnmore(lnrd *r) {
   std::size_t had = r->end - r->pos;
-  return lnfill(r, klinemax) && r->end > had;
+  return lnfill(r, klinemax + kpeekmax) && r->end > had;
 }

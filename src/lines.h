@@ -23,6 +23,10 @@ constexpr std::size_t knonul = static_cast<std::size_t>(-1);
 // is handed out as it is.
 constexpr std::size_t klinemax = std::size_t{128} * 1024;
 
+// The bytes that lnmore reads past klinemax, so that a line that starts
+// within the first klinemax bytes shows its first kpeekmax.
+constexpr std::size_t kpeekmax = 32;
+
 // The bytes of a line too long for its reader that can change what the line
 // reads as: its first klinehead bytes (the section marker and the name), then
 // one byte that shows a blank start is not blank, its first colon, and the
@@ -30,9 +34,16 @@ constexpr std::size_t klinemax = std::size_t{128} * 1024;
 constexpr std::size_t klinehead = knamemax + 1;
 constexpr std::size_t klongmax = klinehead + 24;
 
+// The bytes of a long line's start that are kept as they came, for a
+// message that shows the line.
+constexpr std::size_t klongstart = 4096;
+
 // What has been kept of a line too long for its reader.
 struct lnlong {
   char buf[klongmax + 1];
+  char start[klongstart]; // the line's first bytes, up to a NUL
+  std::size_t nstart;
+  bool last;          // the last line handed out was this one
   std::size_t n;      // bytes kept at buf
   std::uint64_t seen; // bytes of the line looked at
   unsigned char at;   // in the name, in the value, or past what matters
@@ -56,7 +67,7 @@ struct lnrd {
   bool got;        // a byte has been read: the input is not empty
   std::size_t lim; // the bytes of buf in use, <= klinemax
   lnlong lng;
-  char buf[klinemax + 1]; // a spare byte for a terminator
+  char buf[klinemax + kpeekmax + 1]; // a spare byte for a terminator
 };
 
 // Sets up r to read lines from rd with ctx, lim klinemax, without a hook.
@@ -72,14 +83,23 @@ void lninit(lnrd *r, rdfn rd, void *ctx);
 // Returns -1 at the end of input, and also on failure with r->err set.
 long lnread(lnrd *r, char **line);
 
+// The start of the line that lnread last handed out, as it came, up to its
+// first NUL and at most klongstart bytes, where it was a line too long to
+// hold, which lnread hands out shortened; empty otherwise.
+inline std::string_view lnlongstart(const lnrd *r) {
+  return r->lng.last ? std::string_view(r->lng.start, r->lng.nstart)
+                     : std::string_view();
+}
+
 // The bytes r has read but not yet handed out as lines, as they came.
 inline std::string_view lnheld(const lnrd *r) {
   return {r->buf + r->pos, r->end - r->pos};
 }
 
-// Reads more input after the bytes r holds, into the whole of its buffer
-// whatever r->lim. Returns false, reading nothing, at the end of input, on
-// failure (r->err set), or when the buffer is full.
+// Reads more input after the bytes r holds, into the whole of its buffer,
+// klinemax + kpeekmax bytes, whatever r->lim. Returns false, reading
+// nothing, at the end of input, on failure (r->err set), or when the buffer
+// is full.
 bool lnmore(lnrd *r);
 
 // Drops the bytes r holds, as though they had been handed out.

@@ -248,16 +248,24 @@ TEST(lnmore, holds) {
   EXPECT_EQ(lnheld(&r), "");
 }
 
-// A full buffer reads no more.
+// A full buffer, the peek past klinemax and all, reads no more; the lines
+// it holds still read whole.
 TEST(lnmore, full) {
-  std::string in(klinemax + 10, 'y');
+  std::string in(klinemax + kpeekmax - 3, 'y');
+  in += "\nz\nmore";
   memsrc m{in.data(), in.size()};
   static lnrd r;
   lninit(&r, memread, &m);
   while (lnmore(&r)) {
   }
-  EXPECT_EQ(lnheld(&r).size(), klinemax);
+  EXPECT_EQ(lnheld(&r).size(), klinemax + kpeekmax);
   EXPECT_FALSE(r.eof);
+  char *line = nullptr;
+  EXPECT_EQ(lnread(&r, &line), static_cast<long>(klinemax + kpeekmax - 3));
+  EXPECT_EQ(lnread(&r, &line), 1);
+  EXPECT_EQ(std::string(line), "z");
+  EXPECT_EQ(lnread(&r, &line), 4);
+  EXPECT_EQ(lnread(&r, &line), -1);
 }
 
 } // namespace

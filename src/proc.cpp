@@ -22,20 +22,36 @@ constexpr int kfwd[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
 // read end of its pipe while it is open, or -1.
 volatile sig_atomic_t fwdpid;
 volatile sig_atomic_t fwdfd = -1;
+// The signal that is ending this process, once one has come.
+volatile sig_atomic_t ending;
+
+void fwdset(sigset_t *set);
 
 // A supervisor that stops tolvane means smartctl too: left running, it would
 // hold the device under init. The pipe is closed before the wait, or a
-// smartctl that writes on would block on it, and the wait with it.
-// Everything here is async-signal-safe.
+// smartctl that writes on would block on it, and the wait with it. Each
+// signal that comes during the wait is passed on too, as a smartctl that
+// ignores the first must still meet a later INT, or timeout -k's second
+// signal; the first is the one this process dies of. Everything here is
+// async-signal-safe.
 void onsig(int sig) {
   pid_t pid = fwdpid;
   if (pid > 0) {
+    int err = errno;
     kill(pid, sig);
+    errno = err;
+    if (ending != 0)
+      return;
+    ending = sig;
     if (fwdfd >= 0)
       close(fwdfd);
     fwdfd = -1;
+    sigset_t fwd;
+    fwdset(&fwd);
+    sigprocmask(SIG_UNBLOCK, &fwd, nullptr);
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+    sigprocmask(SIG_BLOCK, &fwd, nullptr);
     fwdpid = 0;
   }
   struct sigaction dfl {};

@@ -163,6 +163,16 @@ EOF
     fail "$(wc -c <"$tmp/err") bytes of message"
   [ "$(wc -l <"$tmp/err")" -eq 2 ] || fail "$(wc -l <"$tmp/err") message lines, want 2"
   expect_rc 1
+  # A line longer than the reader holds shows as smartctl printed it, up to
+  # the bound, whatever the reader keeps of it for a row.
+  report 'smartctl 7.3\n\nSmartctl open device: '
+  STANDIN_MODE=fill STANDIN_FILL=x STANDIN_BYTES=200000 \
+    STANDIN_TAIL=': 123 failed\nsecond\n' STANDIN_EXIT=2 run /dev/nvme0
+  { printf 'tolvane: smartctl: Smartctl open device: '
+    head -c $((4095 - 22)) /dev/zero | tr '\0' x
+    echo; } >"$tmp/wanterr"
+  same "$tmp/wanterr" "$tmp/err" "a long line of the message"
+  expect_rc 1
 }
 
 # A gigabyte of smartctl's complaints leaves memory as it is, and the
@@ -326,6 +336,79 @@ EOF
   run -d "$a64" /dev/sda
   expect_args -A -d "$a64" /dev/sda
   expect_rc 0
+}
+
+# The readings that ATA consumers judge, each through the binary from a
+# report of a line or two: the row's VALUE, THRESH and WHEN_FAILED, or no
+# row; the default table keeps its own rules for the same lines.
+case_readings() {
+  # the section's lines | the row of the ATA view as ID VALUE THRESH
+  # WHEN_FAILED RAW_VALUE, or nothing | the default table's rows
+  while IFS='|' read -r lines ata table; do
+    report "$mk$lines"
+    run --ata /dev/nvme0
+    awk '/^ID# / { on = 1; next }
+      on && NF && $1 != 15 { print $1, $4, $6, $9, $10 }' "$tmp/out" >"$tmp/got"
+    expect "$tmp/got" "$ata" "ata: $lines"
+    expect_rc 0
+    run /dev/nvme0
+    expect_out "$hdr\n$table"
+  done <<EOF
+Available Spare: 100%%\nAvailable Spare Threshold: 255%%\n|232 100 000 - 100\n|1 Available_Spare 0x0 100.00 100 0 - - - 100\n2 Available_Spare_Threshold_(/10) 0x0 25.50 25 0 - - - 255\n
+Available Spare: 200%%\nAvailable Spare Threshold: 150%%\n|232 100 000 - 200\n|1 Available_Spare_(/10) 0x0 20.00 20 0 - - - 200\n2 Available_Spare_Threshold_(/10) 0x0 15.00 15 0 - - - 150\n
+Available Spare: 9%%\nAvailable Spare Threshold: 10%%\n|232 009 010 FAILING_NOW 9\n|1 Available_Spare 0x0 9.00 9 0 - - - 9\n2 Available_Spare_Threshold 0x0 10.00 10 0 - - - 10\n
+Temperature: -\n||1 Temperature 0x0 0.00 0 0 - - - 0\n
+Temperature: -5 Celsius\n||1 Temperature 0x0 0.00 0 0 - - - 0\n
+Temperature: 41 Celsius\n|194 059 000 - 41\n|1 Temperature 0x0 41.00 41 0 - - - 41\n
+Temperature Sensor 2: 44 Celsius\n|23 056 000 - 44\n|1 Temperature_Sensor_2 0x0 44.00 44 0 - - - 44\n
+Temperature Sensor 2: -\n||1 Temperature_Sensor_2 0x0 0.00 0 0 - - - 0\n
+Percentage Used: 98%%\n|233 002 001 - 98\n|1 Percentage_Used 0x0 98.00 98 0 - - - 98\n
+Percentage Used: 99%%\n|233 001 001 FAILING_NOW 99\n|1 Percentage_Used 0x0 99.00 99 0 - - - 99\n
+Percentage Used: 180%%\n|233 000 001 FAILING_NOW 180\n|1 Percentage_Used_(/10) 0x0 18.00 18 0 - - - 180\n
+Media and Data Integrity Errors: 3\n|187 097 000 - 3\n|1 Media_and_Data_Integrity_Errors 0x0 3.00 3 0 - - - 3\n
+Media and Data Integrity Errors: 1,000\n|187 000 000 - 1000\n|1 Media_and_Data_Integrity_Errors_(/10) 0x0 100.00 100 0 - - - 1000\n
+EOF
+  # Only a failing Pre-fail row adds smartctl's bit: a worn drive shows in
+  # its row, and a reserved threshold fails nothing.
+  for lines in 'Percentage Used: 100%%\n' \
+    'Available Spare: 100%%\nAvailable Spare Threshold: 255%%\n'; do
+    report "smartctl\n\nSMART overall-health self-assessment test result: PASSED\n\n$mk$lines"
+    run --ata /dev/nvme0
+    expect_rc 0
+  done
+}
+
+# A report saved under another locale reads as under C: digits grouped by
+# '.', a space, an apostrophe or a no-break space are one number; digits
+# that are not in such groups read as before.
+case_grouped() {
+  "$timeout" 20 "$tolvane" - <"$data/nvme0-after-io-de_DE.txt" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  expect_outfile "$data/nvme0-after-io.out"
+  expect_rc 0
+  "$timeout" 20 "$tolvane" --ata - <"$data/nvme0-after-io-de_DE.txt" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  expect_outfile "$data/nvme0-after-io.ata"
+  # the value | RAW_VALUE
+  while IFS='|' read -r val want; do
+    report "${mk}Data Units Read: $val\n"
+    run /dev/nvme0
+    awk 'NR == 2 { print $NF }' "$tmp/out" >"$tmp/got"
+    expect "$tmp/got" "$want\n" "$val"
+  done <<EOF
+52.301.128 [26,7 TB]|52301128
+52 301 128 [26,7 To]|52301128
+52'301'128|52301128
+52\302\240301\302\240128|52301128
+52\342\200\257301\342\200\257128|52301128
+52,301,128 [26.7 TB]|52301128
+1.229 [629 MB]|1229
+12.5|12
+7 8061|7
+1.234.5|1
+1.234 567|1234
+0.123|0
+EOF
 }
 
 # A report read from standard input reads as the same report through
@@ -756,6 +839,23 @@ case_signals() {
     expect_rc $((128 + ${s#*:}))
     gone "$spid"
   done
+  # A smartctl that ignores the first signal still gets the next, and
+  # tolvane dies of the first once smartctl is gone; whichever two come.
+  for s in TERM:INT:15 TERM:HUP:15 INT:TERM:2; do
+    first=${s%%:*} second=${s#*:}
+    second=${second%:*}
+    STANDIN_SIG=$first
+    export STANDIN_SIG
+    started deaf --default-signal="$first" --default-signal="$second"
+    kill -s "$first" "$tpid"
+    sleep 0.3
+    kill -0 "$tpid" 2>/dev/null || fail "$s: tolvane did not wait for smartctl"
+    kill -s "$second" "$tpid"
+    ended "$tpid" 2
+    expect_rc $((128 + ${s##*:}))
+    gone "$spid"
+  done
+  unset STANDIN_SIG
   # tolvane waits for smartctl to end, however long it takes to.
   rm -f "$log/done"
   started slowstop --default-signal=TERM

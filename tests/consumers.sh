@@ -415,6 +415,15 @@ setpriv --reuid=munin --regid=munin --init-groups /usr/share/munin/munin-limits
 cp /var/lib/munin/limits "$t/limits"
 [ ! -e /var/lib/munin/alerts ] || cp /var/lib/munin/alerts "$t/alerts"
 EOT
+  # A drive near the end of its rated life, and one whose spare threshold
+  # is reserved.
+  for u in 98 99 100; do
+    sed "s/^\(Percentage Used: *\).*/\1$u%/" "$data/nvme0-health-passed.txt" \
+      >"$tmp/used$u.txt"
+  done
+  sed 's/^\(Available Spare: *\).*/\1100%/
+    s/^\(Available Spare Threshold: *\).*/\1255%/' \
+    "$data/nvme0-health-passed.txt" >"$tmp/reserved.txt"
   # why | report | smartctl's status | the fields' states that are not ok
   while IFS='|' read -r why rep st states; do
     rm -f "$tmp/limits" "$tmp/alerts" "$log/else"
@@ -444,6 +453,10 @@ EOT
   done <<EOT
 a healthy drive|$data/nvme0-health-passed.txt|0|
 critical warning 0x04|$data/nvme0-health-warning-0x04.txt|8|Critical_Warning critical\nsmartctl_exit_status warning\n
+98% of its life used|$tmp/used98.txt|0|
+99% of its life used|$tmp/used99.txt|0|
+all of its life used|$tmp/used100.txt|0|Media_Wearout_Indicator critical\n
+a reserved spare threshold|$tmp/reserved.txt|0|
 EOT
 }
 

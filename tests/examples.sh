@@ -202,6 +202,20 @@ Temperature_Sensor_1 41 41
 Temperature_Sensor_2 47 47
 ' "sample"
   expect "$tmp/err" '' "sample"
+  # The sample as a host under de_DE saves it reads back the same.
+  cp "$tmp/out" "$tmp/sample"
+  awk 'on && (i = index($0, ":")) > 0 {
+      v = substr($0, i + 1)
+      gsub(/\./, "#", v); gsub(/,/, ".", v); gsub(/#/, ",", v)
+      $0 = substr($0, 1, i) v
+    }
+    /^SMART\/Health/ { on = 1 }
+    { print }' "$ex/nvme0.txt" >"$tmp/de.txt"
+  grep -q '^Data Units Read: *52\.301\.128 \[26,7 TB\]$' "$tmp/de.txt" ||
+    fail "no German digit groups in the fixture"
+  "$timeout" 20 sh -c '"$1" - <"$2" | "$3"' sh "$tolvane" "$tmp/de.txt" \
+    "$ex/unscale" >"$tmp/out" 2>"$tmp/err"
+  same "$tmp/sample" "$tmp/out" "the sample saved under de_DE"
   # Every kind of suffix, and the values at the edges of each scale, with
   # each awk found here: the script is for whatever awk a machine has.
   # Other input is refused, with nothing printed: the inputs, made before

@@ -47,15 +47,54 @@ inline std::string decdigs(std::string_view s) {
   return digs;
 }
 
+// The digits, as values, of a number at the start of s grouped as another
+// locale groups it: 1 to 3 digits, the first not 0, then one or more
+// groups of exactly 3, each after the same separator; empty for any other.
+inline std::string groupdigs(std::string_view s) {
+  auto digits = [](std::string_view t) {
+    std::size_t k = 0;
+    while (k < t.size() && t[k] >= '0' && t[k] <= '9')
+      k++;
+    return k;
+  };
+  std::size_t first = digits(s);
+  if (first == 0 || first > 3 || s[0] == '0')
+    return {};
+  std::string out(s.substr(0, first));
+  s.remove_prefix(first);
+  std::string_view sep;
+  for (std::string_view c : {".", " ", "'", "\xc2\xa0", "\xe2\x80\xaf"})
+    if (s.starts_with(c))
+      sep = c;
+  while (!sep.empty() && s.starts_with(sep)) {
+    std::string_view after = s.substr(sep.size());
+    std::size_t n = digits(after);
+    if (n == 0)
+      break;
+    if (n != 3)
+      return {};
+    out += after.substr(0, 3);
+    s = after.substr(3);
+  }
+  if (out.size() == first)
+    return {};
+  for (char &c : out)
+    c = static_cast<char>(c - '0');
+  return out;
+}
+
 // The number at the start of s after blanks: hexadecimal after "0x", else
-// decimal digits among which commas are ignored; saturated at kmax.
+// decimal digits among which commas are ignored, or that another locale
+// grouped; saturated at kmax.
 inline std::int64_t num(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
     i++;
   s.remove_prefix(i);
   bool hex = s.size() >= 2 && s[0] == '0' && s[1] == 'x';
-  std::string digs = hex ? hexdigs(s.substr(2)) : decdigs(s);
+  std::string digs = hex ? hexdigs(s.substr(2)) : groupdigs(s);
+  if (!hex && digs.empty())
+    digs = decdigs(s);
   // Counting the significant digits decides saturation without arithmetic
   // that could overflow: 16 hex or 19 decimal digits always fit in 64 bits.
   std::size_t lead = digs.find_first_not_of('\0');
@@ -116,11 +155,18 @@ struct attr {
   std::int64_t val;
 };
 
-// The attribute lines of the report's health section, in order: each
-// line's text before its first colon (255 bytes at most), and its value.
-inline std::vector<std::pair<std::string, std::int64_t>>
-attrlines(std::string_view in) {
-  std::vector<std::pair<std::string, std::int64_t>> out;
+// An attribute line of the report's health section: its text before its
+// first colon (255 bytes at most), its value, and the text the value is
+// read from.
+struct attrline {
+  std::string name;
+  std::int64_t val;
+  std::string text;
+};
+
+// The attribute lines of the report's health section, in order.
+inline std::vector<attrline> attrlines(std::string_view in) {
+  std::vector<attrline> out;
   bool insec = false;
   for (std::string_view raw : lines(in)) {
     std::string_view t = text(raw);
@@ -134,9 +180,9 @@ attrlines(std::string_view in) {
       break;
     std::size_t colon = t.find(':');
     if (colon != std::string_view::npos)
-      out.emplace_back(
-          std::string(t.substr(0, std::min(colon, std::size_t{255}))),
-          num(t.substr(colon + 1)));
+      out.push_back(
+          {std::string(t.substr(0, std::min(colon, std::size_t{255}))),
+           num(t.substr(colon + 1)), std::string(t.substr(colon + 1))});
   }
   return out;
 }
@@ -144,8 +190,8 @@ attrlines(std::string_view in) {
 // The attributes of the report's health section, in order.
 inline std::vector<attr> attrs(std::string_view in) {
   std::vector<attr> out;
-  for (const auto &[before, val] : attrlines(in))
-    out.push_back({unders(before), val});
+  for (const attrline &a : attrlines(in))
+    out.push_back({unders(a.name), a.val});
   return out;
 }
 
@@ -195,22 +241,22 @@ namespace ata {
 struct meaning {
   int id;
   std::string name; // empty: the line's own name, fitted
-  std::string kind; // plain, warn, spare, thresh, inverse, units
+  std::string kind; // plain, warn, spare, thresh, degrees, wear, errors, units
 };
 
 inline const std::vector<std::pair<std::string, meaning>> &known() {
   static const std::vector<std::pair<std::string, meaning>> k = [] {
     std::vector<std::pair<std::string, meaning>> v = {
-        {"Temperature", {194, "Temperature_Celsius", "inverse"}},
+        {"Temperature", {194, "Temperature_Celsius", "degrees"}},
         {"Available Spare", {232, "Available_Reservd_Space", "spare"}},
-        {"Percentage Used", {233, "Media_Wearout_Indicator", "inverse"}},
+        {"Percentage Used", {233, "Media_Wearout_Indicator", "wear"}},
         {"Data Units Read", {242, "Total_LBAs_Read", "units"}},
         {"Data Units Written", {241, "Total_LBAs_Written", "units"}},
         {"Power Cycles", {12, "Power_Cycle_Count", "plain"}},
         {"Power On Hours", {9, "Power_On_Hours", "plain"}},
         {"Unsafe Shutdowns", {192, "Unsafe_Shutdown_Count", "plain"}},
         {"Media and Data Integrity Errors",
-         {187, "Reported_Uncorrect", "plain"}},
+         {187, "Reported_Uncorrect", "errors"}},
         {"Critical Warning", {14, "", "warn"}},
         {"Available Spare Threshold", {15, "", "thresh"}},
         {"Host Read Commands", {16, "", "plain"}},
@@ -222,7 +268,7 @@ inline const std::vector<std::pair<std::string, meaning>> &known() {
     };
     for (int i = 1; i <= 8; i++)
       v.push_back(
-          {"Temperature Sensor " + std::to_string(i), {21 + i, "", "plain"}});
+          {"Temperature Sensor " + std::to_string(i), {21 + i, "", "degrees"}});
     v.push_back({"Thermal Temp. 1 Transition Count", {30, "", "plain"}});
     v.push_back({"Thermal Temp. 2 Transition Count", {31, "", "plain"}});
     v.push_back({"Thermal Temp. 1 Total Time", {32, "", "plain"}});
@@ -391,13 +437,16 @@ inline void rows(std::string_view report, result *r) {
     r->failing = r->failing || (prefail && th > 0 && value <= th);
   };
   auto sparerow = [&] {
-    std::int64_t t = thresh < 0 ? 0 : thresh;
+    // 101% to 255% are reserved: no threshold.
+    std::int64_t t = thresh < 0 || thresh > 100 ? 0 : thresh;
     held = false;
     add(232, "Available_Reservd_Space", true,
         std::min<std::int64_t>(spare, 100), std::min<std::int64_t>(t, 100),
         spare);
   };
-  for (const auto &[nametext, val] : attrlines(report)) {
+  for (const attrline &line : attrlines(report)) {
+    const std::string &nametext = line.name;
+    std::int64_t val = line.val;
     const meaning *m = nullptr;
     for (const auto &k : known())
       if (k.first == nametext && !used[static_cast<std::size_t>(k.second.id)])
@@ -419,6 +468,19 @@ inline void rows(std::string_view report, result *r) {
                           : m->name.empty() ? fit(unders(nametext))
                                             : m->name;
     std::string kind = m != nullptr ? m->kind : "plain";
+    // A temperature smartctl gives as '-', or one below 0 or with a
+    // fraction, has no row.
+    if (kind == "degrees") {
+      std::string_view t = line.text;
+      t.remove_prefix(std::min(t.find_first_not_of(" \t"), t.size()));
+      std::size_t digits = 0;
+      while (digits < t.size() &&
+             ((t[digits] >= '0' && t[digits] <= '9') || t[digits] == ','))
+        digits++;
+      if (digits == 0 || t[0] == ',' ||
+          (digits < t.size() && t[digits] != ' ' && t[digits] != '\t'))
+        continue;
+    }
     if (kind == "spare") {
       spare = val;
       held = true;
@@ -436,8 +498,10 @@ inline void rows(std::string_view report, result *r) {
       rawv = val > kmax / 1000 ? kmax : val * 1000;
     if (kind == "warn")
       add(id, ataname, true, val != 0 ? 0 : 100, 10, rawv);
-    else if (kind == "inverse")
+    else if (kind == "degrees" || kind == "errors")
       add(id, ataname, false, std::max<std::int64_t>(0, 100 - val), 0, rawv);
+    else if (kind == "wear")
+      add(id, ataname, false, std::max<std::int64_t>(0, 100 - val), 1, rawv);
     else
       add(id, ataname, false, 100, 0, rawv);
   }
@@ -498,7 +562,7 @@ inline result table(std::string_view report) {
   for (std::string_view raw : lines(report)) {
     if (text(raw).starts_with("SMART/Health Information")) {
       constexpr std::size_t ahead = 131072;
-      r.section = (at + 24 <= ahead);
+      r.section = at < ahead;
       mark = at;
       break;
     }

@@ -39,9 +39,14 @@ skip() {
 
 # smartctl lives in sbin, which a user's PATH may lack.
 PATH=$PATH:/usr/sbin:/sbin
+# Every missing tool is named at once, so that one install brings them all.
+missing=
+lack() {
+  missing="$missing${missing:+, }$1"
+}
 for t in qemu-system-x86_64:qemu-system-x86 busybox:busybox-static \
   smartctl:smartmontools localedef:locales; do
-  command -v "${t%%:*}" >/dev/null || skip "${t%%:*} (Debian package ${t#*:})"
+  command -v "${t%%:*}" >/dev/null || lack "${t%%:*} (Debian package ${t#*:})"
 done
 # Only the cloud kernel has the NVMe driver and the serial ports built in,
 # so that the VM needs no modules.
@@ -50,25 +55,24 @@ for k in /boot/vmlinuz-*-cloud-amd64; do
   [ -r "$k" ] && kernel=$k
 done
 [ -n "$kernel" ] ||
-  skip "/boot/vmlinuz-*-cloud-amd64 (Debian package linux-image-cloud-amd64)"
+  lack "/boot/vmlinuz-*-cloud-amd64 (Debian package linux-image-cloud-amd64)"
 [ -r /usr/share/i18n/locales/de_DE ] ||
-  skip "the de_DE locale source (Debian package locales)"
+  lack "the de_DE locale source (Debian package locales)"
 # The cloud kernel has the PIIX IDE driver and the SCSI disk only as
 # modules: the guest loads these, in this order, to see the ATA disk.
 kmods="scsi_common scsi_mod libata ata_piix sd_mod"
 kver=${kernel#/boot/vmlinuz-}
-# The options that munin's smart_ passes, and the health check, with which
-# the guest also runs smartctl and tolvane: a disk asleep stays so, the
-# report names the model, and it says whether the drive is failing.
-readopts="-n standby -i -H"
 # modfile MODULE: the file of the kernel's MODULE, if there is one.
 modfile() {
   find "/lib/modules/$kver/kernel" -name "$1.ko" | head -n 1
 }
+nomods=
 for m in $kmods; do
-  [ -n "$(modfile "$m")" ] ||
-    skip "$m.ko for $kver (Debian package linux-image-cloud-amd64)"
+  [ -z "$kernel" ] || [ -n "$(modfile "$m")" ] || nomods="$nomods $m.ko"
 done
+[ -z "$nomods" ] ||
+  lack "${nomods# } for $kver (Debian package linux-image-cloud-amd64)"
+[ -z "$missing" ] || skip "$missing"
 [ $toolsonly -eq 0 ] || exit 0
 for x in "$tolvane" "$reftable"; do
   [ -x "$x" ] || {

@@ -182,51 +182,90 @@ void groupend(numscan *s, bool valid) {
   s->at = kend;
 }
 
+// Reads c, a byte where a separator is due: false where the value ended
+// before it.
+bool sepbyte(numscan *s, char c) {
+  unsigned char k = s->sep != 0 ? s->sep : sepof(c);
+  if (k == 0 || c != kseps[k - 1][s->sepat]) {
+    groupend(s, true);
+    return false;
+  }
+  s->sep = k;
+  if (++s->sepat == kseps[k - 1].size()) {
+    s->at = kgdig;
+    s->ngrp = 0;
+  }
+  return true;
+}
+
+// What a byte in a group does: it is a digit of it, it opens the next
+// separator, or the value ended before it.
+enum grpstep : unsigned char { kdigit, knextsep, kover };
+
+grpstep grpbyte(numscan *s, char c) {
+  if (c >= '0' && c <= '9') {
+    if (++s->ngrp > 3) {
+      groupend(s, false);
+      return kover;
+    }
+    auto d = static_cast<std::uint64_t>(c - '0');
+    s->grp = s->grp > (kmax - d) / 10 ? kmax : s->grp * 10 + d;
+    if (s->ngrp == 3)
+      s->whole = s->grp;
+    return kdigit;
+  }
+  // A group short of 3 digits spoils them all; a separator that no digit
+  // follows is no part of the value.
+  if (s->ngrp != 0 && s->ngrp != 3) {
+    groupend(s, false);
+    return kover;
+  }
+  if (s->ngrp == 0 || c != kseps[s->sep - 1][0]) {
+    groupend(s, true);
+    return kover;
+  }
+  s->at = kgsep;
+  s->sepat = 0;
+  return knextsep;
+}
+
 // Reads the separators and digit groups of [p, end) into s, a byte at a
 // time: only a value of another locale comes here. Returns the first byte
 // that is no part of the value, or end.
 const char *groups(numscan *s, const char *p, const char *end) {
-  for (; p < end; p++) {
-    char c = *p;
+  while (p < end) {
     if (s->at == kgsep) {
-      unsigned char k = s->sep != 0 ? s->sep : sepof(c);
-      std::string_view sep = k != 0 ? kseps[k - 1] : std::string_view();
-      if (k == 0 || c != sep[s->sepat]) {
-        groupend(s, true);
+      if (!sepbyte(s, *p))
         return p;
-      }
-      s->sep = k;
-      if (++s->sepat == sep.size()) {
-        s->at = kgdig;
-        s->ngrp = 0;
-      }
+      p++;
       continue;
     }
-    if (c >= '0' && c <= '9') {
-      if (++s->ngrp > 3) {
-        groupend(s, false);
-        return p;
-      }
-      auto d = static_cast<std::uint64_t>(c - '0');
-      s->grp = s->grp > (kmax - d) / 10 ? kmax : s->grp * 10 + d;
-      if (s->ngrp == 3)
-        s->whole = s->grp;
-      continue;
-    }
-    // A separator that no digit follows is no part of the value.
-    if (s->ngrp != 0 && s->ngrp != 3) {
-      groupend(s, false);
+    grpstep step = grpbyte(s, *p);
+    if (step == kover)
       return p;
-    }
-    s->at = kgsep;
-    s->sepat = 0;
-    if (s->ngrp == 0 || c != kseps[s->sep - 1][0]) {
-      groupend(s, true);
-      return p;
-    }
-    p--;
+    // The byte that opens a separator is read again, as the separator's.
+    if (step == kdigit)
+      p++;
   }
   return p;
+}
+
+// Reads decimal digits and commas into s, then the groups of another
+// locale where a separator follows a first group.
+const char *decimal(numscan *s, const char *p, const char *end) {
+  const char *q = p;
+  p = decdigits(&s->v, p, end);
+  if (s->lead < 4)
+    s->lead = leadof(s->lead, q, p);
+  if (p == end)
+    return p;
+  if (s->lead == 0 || s->lead > 3 || sepof(*p) == 0) {
+    s->at = kend;
+    return p;
+  }
+  s->at = kgsep;
+  s->grp = s->whole = s->v;
+  return groups(s, p, end);
 }
 
 } // namespace
@@ -294,20 +333,8 @@ const char *numread(numscan *s, const char *p, const char *end) {
       s->at = kend;
     return p;
   }
-  if (s->at == kdec) {
-    const char *q = p;
-    p = decdigits(&s->v, p, end);
-    if (s->lead < 4)
-      s->lead = leadof(s->lead, q, p);
-    if (p == end)
-      return p;
-    if (s->lead == 0 || s->lead > 3 || sepof(*p) == 0) {
-      s->at = kend;
-      return p;
-    }
-    s->at = kgsep;
-    s->grp = s->whole = s->v;
-  }
+  if (s->at == kdec)
+    return decimal(s, p, end);
   if (s->at == kgsep || s->at == kgdig)
     p = groups(s, p, end);
   return p;

@@ -78,8 +78,8 @@ inline std::string groupdigs(std::string_view s) {
   }
   if (out.size() == first)
     return {};
-  for (char &c : out)
-    c = static_cast<char>(c - '0');
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](char c) { return static_cast<char>(c - '0'); });
   return out;
 }
 
@@ -189,9 +189,11 @@ inline std::vector<attrline> attrlines(std::string_view in) {
 
 // The attributes of the report's health section, in order.
 inline std::vector<attr> attrs(std::string_view in) {
-  std::vector<attr> out;
-  for (const attrline &a : attrlines(in))
-    out.push_back({unders(a.name), a.val});
+  std::vector<attrline> al = attrlines(in);
+  std::vector<attr> out(al.size());
+  std::transform(al.begin(), al.end(), out.begin(), [](const attrline &a) {
+    return attr{unders(a.name), a.val};
+  });
   return out;
 }
 

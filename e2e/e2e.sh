@@ -58,6 +58,10 @@ done
   lack "/boot/vmlinuz-*-cloud-amd64 (Debian package linux-image-cloud-amd64)"
 [ -r /usr/share/i18n/locales/de_DE ] ||
   lack "the de_DE locale source (Debian package locales)"
+# The options that munin's smart_ passes, and the health check, with which
+# the guest also runs smartctl and tolvane: a disk asleep stays so, the
+# report names the model, and it says whether the drive is failing.
+readopts="-n standby -i -H"
 # The cloud kernel has the PIIX IDE driver and the SCSI disk only as
 # modules: the guest loads these, in this order, to see the ATA disk.
 kmods="scsi_common scsi_mod libata ata_piix sd_mod"

@@ -30,6 +30,67 @@ run() {
   rc=$?
 }
 
+# unroff: the text of a display, with the escapes of roff it holds read:
+# \e is a backslash and \& nothing.
+unroff() {
+  sed 's/\\&//g; s/\\e/\\/g'
+}
+
+# display PAGE LINE: the text of the first display in the manual page PAGE
+# after its line LINE.
+display() {
+  awk -v after="$2" '$0 == after { on = 1; next }
+    on && /^\.Bd / { shown = 1; next }
+    shown && /^\.Ed$/ { exit }
+    shown { print }' "$1" | unroff
+}
+
+# inoutput LINES OUTPUT WHAT: every line of the file LINES is a line of the
+# file OUTPUT, and there is one.
+inoutput() {
+  [ -s "$1" ] || fail "$3: nothing shown"
+  while IFS= read -r l; do
+    grep -qxF -- "$l" "$2" || fail "$3: '$l' is not a line tolvane prints"
+  done <"$1"
+}
+
+# sample SHOWN GOT WHAT: the file GOT holds what the sample SHOWN shows of
+# it, line for line, but where SHOWN leaves some out: a line "..." stands
+# for one line or more, and a line that ends in " ..." for one that begins
+# with what comes before the dots.
+sample() {
+  if [ ! -s "$1" ] || ! awk 'NR == FNR { want[++n] = $0; next }
+    { got[++m] = $0 }
+    function like(w, g) {
+      if (w ~ / \.\.\.$/)
+        return index(g, substr(w, 1, length(w) - 3)) == 1
+      return w == g
+    }
+    END {
+      j = 1
+      for (i = 1; i <= n; i++) {
+        if (want[i] == "...") {
+          if (++j > m + 1)
+            exit 1
+          if (i == n)
+            j = m + 1
+          else
+            while (j <= m && !like(want[i + 1], got[j]))
+              j++
+          continue
+        }
+        if (j > m || !like(want[i], got[j]))
+          exit 1
+        j++
+      }
+      exit (j != m + 1)
+    }' "$1" "$2"; then
+    fail "$3: not what it prints (shown, then printed):"
+    sed 's/^/  /' "$1"
+    echo "  --"
+    sed 's/^/  /' "$2"
+  fi
+}
 
 mk='SMART/Health Information (NVMe Log 0x02)\n'
 hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
@@ -258,8 +319,9 @@ EOT
   done
 }
 
-# The manual page's examples, taken from the page itself, on the sample; and
-# its table of the ATA view's IDs, against what tolvane prints.
+# The manual page's examples and the lines it shows of either table, taken
+# from the page itself, on the sample; and its table of the ATA view's IDs,
+# against what tolvane prints.
 case_manpage() {
   page=$top/man/tolvane.1
 
@@ -308,25 +370,68 @@ case_manpage() {
   same "$tmp/want" "$tmp/got" "the table of units has not each ID once"
 
   PATH=$ex:$PATH
-  # The awk line and the output shown under it.
-  line=$(grep -n '^\$ sudo tolvane /dev/nvme0 | awk' "$page" | cut -d: -f1)
-  [ -n "$line" ] || fail "no awk example in the page"
-  cmd=$(sed -n "${line}s/^\\\$ sudo //p" "$page" | sed 's/\\e/\\/g')
-  sed -n "$((line + 1))p" "$page" >"$tmp/want"
-  "$timeout" 20 sh -c "$cmd" >"$tmp/out"
-  cmp -s "$tmp/want" "$tmp/out" || fail "awk example printed $(cat "$tmp/out"), want $(cat "$tmp/want")"
+  tolvane /dev/nvme0 >"$tmp/table"
+  tolvane --ata /dev/nvme0 >"$tmp/ata"
+
+  # Each example that shows what it prints, run as the page shows it, with
+  # sudo left out: the displays of EXAMPLES whose first line is a command.
+  mkdir "$tmp/ex"
+  awk '/^\.Sh EXAMPLES$/ { on = 1; next }
+    on && /^\.Sh / { exit }
+    on && /^\.Bd -literal/ { n++; f = dir "/" n; next }
+    on && /^\.Ed$/ { close(f); f = ""; next }
+    on && f != "" { print >f }' dir="$tmp/ex" "$page"
+  shown=0
+  for f in "$tmp"/ex/*; do
+    case $(head -n 1 "$f") in '$ sudo '*) ;; *) continue ;; esac
+    [ "$(wc -l <"$f")" -gt 1 ] || continue
+    unroff <"$f" >"$tmp/display"
+    cmd=$(sed -n '1s/^\$ sudo //p' "$tmp/display")
+    sed 1d "$tmp/display" >"$tmp/want"
+    "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+    sample "$tmp/want" "$tmp/out" "the example $cmd"
+    shown=$((shown + 1))
+  done
+  [ "$shown" -gt 0 ] || fail "no example in the page shows what it prints"
+
+  # The header line, as the text gives it.
+  sed -n 's/^\.Ql \(ID# .*\) ,$/\1/p' "$page" >"$tmp/want"
+  [ -s "$tmp/want" ] || fail "no header line in the page"
+  head -n 1 "$tmp/table" >"$tmp/got"
+  same "$tmp/want" "$tmp/got" "the header line differs"
+
+  # The row that shows a scale suffix, and the lines that the ATA view
+  # puts in the place of the section.
+  display "$page" "VALUE holds: the row" >"$tmp/want"
+  inoutput "$tmp/want" "$tmp/table" "the scaled row"
+  display "$page" "line to its empty line, becomes the lines" >"$tmp/want"
+  inoutput "$tmp/want" "$tmp/ata" "the lines before the ATA table"
+
+  # The ATA table's lines, cut in two where the text says: each half,
+  # padded back to the cut, is the line tolvane prints.
+  col=$(sed -n 's/^and the rest of the same two lines, from column \([0-9]*\) on:$/\1/p' "$page")
+  [ -n "$col" ] || fail "no column where the ATA table is cut"
+  grep -qx "its first $((col - 1)) columns, through TYPE," "$page" ||
+    fail "the ATA table's halves are not cut at the same column"
+  display "$page" "its first $((col - 1)) columns, through TYPE," >"$tmp/left"
+  display "$page" "and the rest of the same two lines, from column $col on:" \
+    >"$tmp/right"
+  [ "$(wc -l <"$tmp/left")" -eq 2 ] && [ "$(wc -l <"$tmp/right")" -eq 2 ] ||
+    fail "the ATA table's halves are not two lines each"
+  awk -v w=$((col - 1)) 'NR == FNR { left[FNR] = $0; next }
+    { printf("%-" w "s%s\n", left[FNR], $0) }' "$tmp/left" "$tmp/right" \
+    >"$tmp/want"
+  inoutput "$tmp/want" "$tmp/ata" "the ATA table's lines, joined"
 
   # The cron line's command, as cron gives it to the shell: \% is %.
   cmd=$(sed -n 's/^17 \* \* \* \* root //p' "$page" | sed 's/\\e%/%/g' |
     sed "s|/var/log/tolvane.log|$tmp/log|")
   [ -n "$cmd" ] || fail "no cron example in the page"
   "$timeout" 20 sh -c "$cmd" && "$timeout" 20 sh -c "$cmd"
-  stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]Z '
-  sed "s/$stamp//" "$tmp/log" >"$tmp/got"
-  { tolvane /dev/nvme0; tolvane /dev/nvme0; } >"$tmp/want"
-  [ "$(grep -c "$stamp" "$tmp/log")" -eq "$(wc -l <"$tmp/want")" ] ||
-    fail "cron example: lines without a time stamp"
-  cmp -s "$tmp/want" "$tmp/got" || fail "cron example logged other lines"
+  stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9][+-][0-9][0-9]:[0-9][0-9]$'
+  { echo stamp; cat "$tmp/table"; echo stamp; cat "$tmp/table"; } >"$tmp/want"
+  sed "s/$stamp/stamp/" "$tmp/log" >"$tmp/got"
+  same "$tmp/want" "$tmp/got" "cron example logged other lines"
 }
 
 "case_$name"

@@ -432,6 +432,11 @@ case_manpage() {
   { echo stamp; cat "$tmp/table"; echo stamp; cat "$tmp/table"; } >"$tmp/want"
   sed "s/$stamp/stamp/" "$tmp/log" >"$tmp/got"
   same "$tmp/want" "$tmp/got" "cron example logged other lines"
+
+  # The version in the page's footer is the program's.
+  os=$(sed -n 's/^\.Os //p' "$page")
+  [ "$os" = "$(tolvane --version)" ] ||
+    fail "the page's .Os is '$os', tolvane --version '$(tolvane --version)'"
 }
 
 "case_$name"

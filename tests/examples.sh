@@ -284,6 +284,20 @@ Temperature_Sensor_2 47 47
   STANDIN_REPORT=$ex/nvme0.txt "$tolvane" --ata /dev/nvme0 >"$tmp/in.ata"
   STANDIN_REPORT=$data/nvme1-missing.txt "$tolvane" /dev/nvme1 >"$tmp/in.hdr"
   refused="unscale: not tolvane's default table\n"
+  # Files, named as a user names them, from a folder of their own: the
+  # sample's table, the same under a name that awk would read as an
+  # assignment and under one that begins with -, and what is refused.
+  mkdir "$tmp/files" "$tmp/files/dir"
+  STANDIN_REPORT=$ex/nvme0.txt "$tolvane" /dev/nvme0 >"$tmp/files/t"
+  cp "$tmp/files/t" "$tmp/files/a=1"
+  cp "$tmp/files/t" "$tmp/files/-t"
+  cp "$tmp/in.ata" "$tmp/files/ata"
+  cp "$tmp/in.hdr" "$tmp/files/hdr"
+  : >"$tmp/files/empty"
+  : >"$tmp/none"
+  cat "$tmp/sample" "$tmp/sample" >"$tmp/sample2"
+  cat "$tmp/sample" "$tmp/sample" "$tmp/sample" >"$tmp/sample3"
+  echo "usage: unscale [FILE...]" >"$tmp/usage"
   report "${mk}A: 0\nB: 100\nC: 101\nD: 1000\nE: 1001\nF: 10005\nG: 100000\nH: 100001\nI: 12345678\nJ: 9223372036854775807\n"
   mkdir "$tmp/awk"
   for a in awk mawk gawk original-awk busybox; do
@@ -313,9 +327,37 @@ J 9223000000000000000 9223372036854775807
     done <<EOT
 the ATA view|$tmp/in.ata|1|$refused
 smartctl's report itself|$ex/nvme0.txt|1|$refused
-no input, as when tolvane failed|/dev/null|1|$refused
-the header alone, of a report without a health section|$tmp/in.hdr|0|
+no input, as from a command line that tolvane refused|/dev/null|1|$refused
+the header alone, as from tolvane failing on a device|$tmp/in.hdr|0|
 EOT
+    # why | arguments | standard input | status | standard output | standard
+    # error
+    prev=$PWD
+    cd "$tmp/files" || exit 1
+    while IFS='|' read -r why args in want out err; do
+      # shellcheck disable=SC2086
+      PATH=$tmp/awk:$PATH run "$ex/unscale" $args <"$in"
+      same "$out" "$tmp/out" "$why, with $a: out differs"
+      expect "$tmp/err" "$err" "$why, with $a"
+      expect_status "$want" "$why, with $a"
+    done <<EOT
+a file|t|/dev/null|0|$tmp/sample|
+two files, one after the other|t t|/dev/null|0|$tmp/sample2|
+- for standard input, between files|t - t|t|0|$tmp/sample3|
+- alone|-|t|0|$tmp/sample|
+a name that awk would take for an assignment|a=1|/dev/null|0|$tmp/sample|
+-- before a name that begins with -|-- -t|/dev/null|0|$tmp/sample|
+the ATA view in a file, then a table|ata t|/dev/null|1|$tmp/sample|unscale: ata: not tolvane's default table\n
+an empty file|empty|/dev/null|1|$tmp/none|unscale: empty: not tolvane's default table\n
+the header alone in a file|hdr|/dev/null|0|$tmp/none|
+no such file, then a table|nosuch t|/dev/null|1|$tmp/sample|unscale: nosuch: No such file or directory\n
+a folder|dir|/dev/null|1|$tmp/none|unscale: dir: Is a directory\n
+-h|-h|t|0|$tmp/usage|
+-h before a file|-h t|/dev/null|0|$tmp/usage|
+an option of another program|-x t|/dev/null|2|$tmp/none|usage: unscale [FILE...]\n
+a long option|--files t|/dev/null|2|$tmp/none|usage: unscale [FILE...]\n
+EOT
+    cd "$prev" || exit 1
   done
 }
 

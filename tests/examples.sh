@@ -1,7 +1,8 @@
 #!/bin/sh
-# Tests of the monitoring examples in examples/ and of the manual page's
-# examples: each runs them with the built tolvane and a stand-in smartctl
-# first on PATH, and checks what they print and their exit status.
+# Tests of the monitoring examples in examples/ and of the samples of the
+# manual page and of README: each runs them with the built tolvane and a
+# stand-in smartctl first on PATH, and checks what they print and their exit
+# status.
 #
 # usage: examples.sh TOLVANE CASE
 set -u
@@ -50,7 +51,7 @@ display() {
 inoutput() {
   [ -s "$1" ] || fail "$3: nothing shown"
   while IFS= read -r l; do
-    grep -qxF -- "$l" "$2" || fail "$3: '$l' is not a line tolvane prints"
+    grep -qxF -- "$l" "$2" || fail "$3: no line '$l' there"
   done <"$1"
 }
 
@@ -479,6 +480,137 @@ case_manpage() {
   os=$(sed -n 's/^\.Os //p' "$page")
   [ "$os" = "$(tolvane --version)" ] ||
     fail "the page's .Os is '$os', tolvane --version '$(tolvane --version)'"
+}
+
+# README's samples, taken from README itself: the table it shows for its
+# part of a report, the output under each "$ COMMAND" it shows, the cron
+# script's line, the messages and the ATA view's IDs and names it cites,
+# and the awk lines it gives, against what tolvane and the examples print on
+# the sample report, through the quick start's stand-in.
+case_readme() {
+  readme=$top/README.md
+  # Its code blocks, one file each: fenced, or indented by four spaces
+  # after an empty line, empty lines within them kept and those at the end
+  # left out.
+  mkdir "$tmp/blocks"
+  awk 'function end() { if (f != "") close(f); f = ""; ind = 0 }
+    /^```/ { if (fenced) { fenced = 0; end() } else { fenced = 1; f = dir "/" ++n }
+      next }
+    fenced { print >f; next }
+    ind && /^    / { for (; blank > 0; blank--) print "" >f
+      print substr($0, 5) >f; next }
+    ind && /^$/ { blank++; next }
+    ind { end() }
+    prev == "" && /^    / { f = dir "/" ++n; ind = 1; blank = 0
+      print substr($0, 5) >f }
+    { prev = $0 }' dir="$tmp/blocks" "$readme"
+  PATH=$ex:$PATH
+
+  # The part of a report, a part of the sample's, and the table under it:
+  # the first block that starts as a health section, and the next.
+  part='' table=''
+  i=1
+  while [ -f "$tmp/blocks/$((i + 1))" ]; do
+    case $(head -n 1 "$tmp/blocks/$i") in 'SMART/Health Information '*)
+      case $(head -n 1 "$tmp/blocks/$((i + 1))") in 'ID# '*)
+        part=$tmp/blocks/$i table=$tmp/blocks/$((i + 1))
+        break
+        ;;
+      esac
+      ;;
+    esac
+    i=$((i + 1))
+  done
+  if [ -z "$part" ]; then
+    fail "no part of a report and its table in README"
+  else
+    inoutput "$part" "$ex/nvme0.txt" "README's part of a report, in the sample"
+    "$timeout" 20 tolvane - <"$part" >"$tmp/out" 2>&1
+    sample "$table" "$tmp/out" "README's table of its part of a report"
+  fi
+
+  # Each block that starts with a command and shows what it prints. A
+  # device that the sample does not stand for is one that smartctl cannot
+  # open, as the text says: the quick start's stand-in answers them all.
+  shown=0
+  for f in "$tmp"/blocks/*; do
+    case $(head -n 1 "$f") in '$ '*) ;; *) continue ;; esac
+    [ "$(wc -l <"$f")" -gt 1 ] || continue
+    cmd=$(sed -n '1s/^\$ //p' "$f")
+    sed 1d "$f" >"$tmp/want"
+    case $cmd in
+    */dev/nvme1*)
+      STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 PATH=$bin:$PATH \
+        "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+      ;;
+    *) "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1 ;;
+    esac
+    sample "$tmp/want" "$tmp/out" "README's $cmd"
+    shown=$((shown + 1))
+  done
+  [ "$shown" -gt 0 ] || fail "no command in README shows what it prints"
+
+  # The line cron-tolvane logs: a line of the table after the time, in the
+  # form the script writes it, and the device.
+  stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]Z '
+  grep -h "$stamp/dev/" "$tmp"/blocks/* >"$tmp/logged"
+  if [ ! -s "$tmp/logged" ]; then
+    fail "no line of cron-tolvane's log in README"
+  else
+    "$timeout" 20 cron-tolvane /dev/nvme0 | sed "s/$stamp//" >"$tmp/log"
+    sed "s/$stamp//" "$tmp/logged" >"$tmp/want"
+    inoutput "$tmp/want" "$tmp/log" "README's line of cron-tolvane's log"
+  fi
+
+  # The messages it cites, each made as the text tells, with DEVICE as the
+  # device; and no other.
+  # message | smartctl's report, where not the sample | its status | command
+  cat >"$tmp/messages" <<EOT
+tolvane: -n: 'bogus' is not a power mode|||tolvane -n bogus /dev/nvme0
+tolvane: smartctl: DEVICE: Unable to detect device type|$data/null-unknown-type.txt|1|check-nvme /dev/null
+unscale: not tolvane's default table|||tolvane --ata /dev/nvme0 | unscale
+EOT
+  grep -oE '`(tolvane|unscale|check-nvme|cron-tolvane): [^`]*`' "$readme" |
+    tr -d '`' >"$tmp/cited"
+  [ -s "$tmp/cited" ] || fail "no message cited in README"
+  while IFS= read -r msg; do
+    grep -qF -- "$msg|" "$tmp/messages" ||
+      fail "README cites '$msg', which is no message made here"
+  done <"$tmp/cited"
+  while IFS='|' read -r msg rep st cmd; do
+    grep -qxF -- "$msg" "$tmp/cited" || fail "README no longer cites '$msg'"
+    dev=$(echo "$cmd" | awk '{ print $NF }')
+    case $dev in /dev/*) ;; *) dev=/dev/nvme0 ;; esac
+    if [ -n "$rep" ]; then
+      STANDIN_REPORT=$rep STANDIN_EXIT=$st PATH=$bin:$PATH \
+        "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+    else
+      "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+    fi
+    want=$(echo "$msg" | sed "s|DEVICE|$dev|")
+    grep -qF -- "$want" "$tmp/out" ||
+      fail "'$cmd' does not say '$want'; it printed: $(cat "$tmp/out")"
+  done <"$tmp/messages"
+
+  # The IDs and names of the ATA view it cites, as tolvane numbers and names
+  # the lines of a report that has them all.
+  STANDIN_REPORT=$data/nvme-all-lines.txt PATH=$bin:$PATH \
+    "$timeout" 20 tolvane --ata /dev/nvme0 | awk '{ print $1, $2 }' >"$tmp/ids"
+  grep -o '`[0-9][0-9]* [A-Za-z][A-Za-z0-9_]*`' "$readme" | tr -d '`' \
+    >"$tmp/cited"
+  [ -s "$tmp/cited" ] || fail "no ID and name cited in README"
+  inoutput "$tmp/cited" "$tmp/ids" "README's IDs and names of the ATA view"
+
+  # The awk lines it gives print a number each: the row they look for is
+  # there, under the name they give.
+  for f in "$tmp"/blocks/*; do
+    case $(cat "$f") in 'tolvane '*' | awk '*) ;; *) continue ;; esac
+    [ "$(wc -l <"$f")" -eq 1 ] || continue
+    cmd=$(cat "$f")
+    "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+    grep -qx '[0-9][0-9]*' "$tmp/out" && [ "$(wc -l <"$tmp/out")" -eq 1 ] ||
+      fail "README's $cmd printed '$(cat "$tmp/out")', not a number"
+  done
 }
 
 "case_$name"

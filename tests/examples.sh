@@ -1,7 +1,8 @@
 #!/bin/sh
-# Tests of the monitoring examples in examples/ and of the manual page's
-# examples: each runs them with the built tolvane and a stand-in smartctl
-# first on PATH, and checks what they print and their exit status.
+# Tests of the monitoring examples in examples/ and of the samples of the
+# manual page and of README: each runs them with the built tolvane and a
+# stand-in smartctl first on PATH, and checks what they print and their exit
+# status.
 #
 # usage: examples.sh TOLVANE CASE
 set -u
@@ -30,6 +31,67 @@ run() {
   rc=$?
 }
 
+# unroff: the text of a display, with the escapes of roff it holds read:
+# \e is a backslash and \& nothing.
+unroff() {
+  sed 's/\\&//g; s/\\e/\\/g'
+}
+
+# display PAGE LINE: the text of the first display in the manual page PAGE
+# after its line LINE.
+display() {
+  awk -v after="$2" '$0 == after { on = 1; next }
+    on && /^\.Bd / { shown = 1; next }
+    shown && /^\.Ed$/ { exit }
+    shown { print }' "$1" | unroff
+}
+
+# inoutput LINES OUTPUT WHAT: every line of the file LINES is a line of the
+# file OUTPUT, and there is one.
+inoutput() {
+  [ -s "$1" ] || fail "$3: nothing shown"
+  while IFS= read -r l; do
+    grep -qxF -- "$l" "$2" || fail "$3: no line '$l' there"
+  done <"$1"
+}
+
+# sample SHOWN GOT WHAT: the file GOT holds what the sample SHOWN shows of
+# it, line for line, but where SHOWN leaves some out: a line "..." stands
+# for one line or more, and a line that ends in " ..." for one that begins
+# with what comes before the dots.
+sample() {
+  if [ ! -s "$1" ] || ! awk 'NR == FNR { want[++n] = $0; next }
+    { got[++m] = $0 }
+    function like(w, g) {
+      if (w ~ / \.\.\.$/)
+        return index(g, substr(w, 1, length(w) - 3)) == 1
+      return w == g
+    }
+    END {
+      j = 1
+      for (i = 1; i <= n; i++) {
+        if (want[i] == "...") {
+          if (++j > m + 1)
+            exit 1
+          if (i == n)
+            j = m + 1
+          else
+            while (j <= m && !like(want[i + 1], got[j]))
+              j++
+          continue
+        }
+        if (j > m || !like(want[i], got[j]))
+          exit 1
+        j++
+      }
+      exit (j != m + 1)
+    }' "$1" "$2"; then
+    fail "$3: not what it prints (shown, then printed):"
+    sed 's/^/  /' "$1"
+    echo "  --"
+    sed 's/^/  /' "$2"
+  fi
+}
 
 mk='SMART/Health Information (NVMe Log 0x02)\n'
 hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
@@ -223,6 +285,20 @@ Temperature_Sensor_2 47 47
   STANDIN_REPORT=$ex/nvme0.txt "$tolvane" --ata /dev/nvme0 >"$tmp/in.ata"
   STANDIN_REPORT=$data/nvme1-missing.txt "$tolvane" /dev/nvme1 >"$tmp/in.hdr"
   refused="unscale: not tolvane's default table\n"
+  # Files, named as a user names them, from a folder of their own: the
+  # sample's table, the same under a name that awk would read as an
+  # assignment and under one that begins with -, and what is refused.
+  mkdir "$tmp/files" "$tmp/files/dir"
+  STANDIN_REPORT=$ex/nvme0.txt "$tolvane" /dev/nvme0 >"$tmp/files/t"
+  cp "$tmp/files/t" "$tmp/files/a=1"
+  cp "$tmp/files/t" "$tmp/files/-t"
+  cp "$tmp/in.ata" "$tmp/files/ata"
+  cp "$tmp/in.hdr" "$tmp/files/hdr"
+  : >"$tmp/files/empty"
+  : >"$tmp/none"
+  cat "$tmp/sample" "$tmp/sample" >"$tmp/sample2"
+  cat "$tmp/sample" "$tmp/sample" "$tmp/sample" >"$tmp/sample3"
+  echo "usage: unscale [FILE...]" >"$tmp/usage"
   report "${mk}A: 0\nB: 100\nC: 101\nD: 1000\nE: 1001\nF: 10005\nG: 100000\nH: 100001\nI: 12345678\nJ: 9223372036854775807\n"
   mkdir "$tmp/awk"
   for a in awk mawk gawk original-awk busybox; do
@@ -252,14 +328,43 @@ J 9223000000000000000 9223372036854775807
     done <<EOT
 the ATA view|$tmp/in.ata|1|$refused
 smartctl's report itself|$ex/nvme0.txt|1|$refused
-no input, as when tolvane failed|/dev/null|1|$refused
-the header alone, of a report without a health section|$tmp/in.hdr|0|
+no input, as from a command line that tolvane refused|/dev/null|1|$refused
+the header alone, as from tolvane failing on a device|$tmp/in.hdr|0|
 EOT
+    # why | arguments | standard input | status | standard output | standard
+    # error
+    prev=$PWD
+    cd "$tmp/files" || exit 1
+    while IFS='|' read -r why args in want out err; do
+      # shellcheck disable=SC2086
+      PATH=$tmp/awk:$PATH run "$ex/unscale" $args <"$in"
+      same "$out" "$tmp/out" "$why, with $a: out differs"
+      expect "$tmp/err" "$err" "$why, with $a"
+      expect_status "$want" "$why, with $a"
+    done <<EOT
+a file|t|/dev/null|0|$tmp/sample|
+two files, one after the other|t t|/dev/null|0|$tmp/sample2|
+- for standard input, between files|t - t|t|0|$tmp/sample3|
+- alone|-|t|0|$tmp/sample|
+a name that awk would take for an assignment|a=1|/dev/null|0|$tmp/sample|
+-- before a name that begins with -|-- -t|/dev/null|0|$tmp/sample|
+the ATA view in a file, then a table|ata t|/dev/null|1|$tmp/sample|unscale: ata: not tolvane's default table\n
+an empty file|empty|/dev/null|1|$tmp/none|unscale: empty: not tolvane's default table\n
+the header alone in a file|hdr|/dev/null|0|$tmp/none|
+no such file, then a table|nosuch t|/dev/null|1|$tmp/sample|unscale: nosuch: No such file or directory\n
+a folder|dir|/dev/null|1|$tmp/none|unscale: dir: Is a directory\n
+-h|-h|t|0|$tmp/usage|
+-h before a file|-h t|/dev/null|0|$tmp/usage|
+an option of another program|-x t|/dev/null|2|$tmp/none|usage: unscale [FILE...]\n
+a long option|--files t|/dev/null|2|$tmp/none|usage: unscale [FILE...]\n
+EOT
+    cd "$prev" || exit 1
   done
 }
 
-# The manual page's examples, taken from the page itself, on the sample; and
-# its table of the ATA view's IDs, against what tolvane prints.
+# The manual page's examples and the lines it shows of either table, taken
+# from the page itself, on the sample; and its table of the ATA view's IDs,
+# against what tolvane prints.
 case_manpage() {
   page=$top/man/tolvane.1
 
@@ -308,25 +413,204 @@ case_manpage() {
   same "$tmp/want" "$tmp/got" "the table of units has not each ID once"
 
   PATH=$ex:$PATH
-  # The awk line and the output shown under it.
-  line=$(grep -n '^\$ sudo tolvane /dev/nvme0 | awk' "$page" | cut -d: -f1)
-  [ -n "$line" ] || fail "no awk example in the page"
-  cmd=$(sed -n "${line}s/^\\\$ sudo //p" "$page" | sed 's/\\e/\\/g')
-  sed -n "$((line + 1))p" "$page" >"$tmp/want"
-  "$timeout" 20 sh -c "$cmd" >"$tmp/out"
-  cmp -s "$tmp/want" "$tmp/out" || fail "awk example printed $(cat "$tmp/out"), want $(cat "$tmp/want")"
+  tolvane /dev/nvme0 >"$tmp/table"
+  tolvane --ata /dev/nvme0 >"$tmp/ata"
+
+  # Each example that shows what it prints, run as the page shows it, with
+  # sudo left out: the displays of EXAMPLES whose first line is a command.
+  mkdir "$tmp/ex"
+  awk '/^\.Sh EXAMPLES$/ { on = 1; next }
+    on && /^\.Sh / { exit }
+    on && /^\.Bd -literal/ { n++; f = dir "/" n; next }
+    on && /^\.Ed$/ { close(f); f = ""; next }
+    on && f != "" { print >f }' dir="$tmp/ex" "$page"
+  shown=0
+  for f in "$tmp"/ex/*; do
+    case $(head -n 1 "$f") in '$ sudo '*) ;; *) continue ;; esac
+    [ "$(wc -l <"$f")" -gt 1 ] || continue
+    unroff <"$f" >"$tmp/display"
+    cmd=$(sed -n '1s/^\$ sudo //p' "$tmp/display")
+    sed 1d "$tmp/display" >"$tmp/want"
+    "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+    sample "$tmp/want" "$tmp/out" "the example $cmd"
+    shown=$((shown + 1))
+  done
+  [ "$shown" -gt 0 ] || fail "no example in the page shows what it prints"
+
+  # The header line, as the text gives it.
+  sed -n 's/^\.Ql \(ID# .*\) ,$/\1/p' "$page" >"$tmp/want"
+  [ -s "$tmp/want" ] || fail "no header line in the page"
+  head -n 1 "$tmp/table" >"$tmp/got"
+  same "$tmp/want" "$tmp/got" "the header line differs"
+
+  # The row that shows a scale suffix, and the lines that the ATA view
+  # puts in the place of the section.
+  display "$page" "VALUE holds: the row" >"$tmp/want"
+  inoutput "$tmp/want" "$tmp/table" "the scaled row"
+  display "$page" "line to its empty line, becomes the lines" >"$tmp/want"
+  inoutput "$tmp/want" "$tmp/ata" "the lines before the ATA table"
+
+  # The ATA table's lines, cut in two where the text says: each half,
+  # padded back to the cut, is the line tolvane prints.
+  col=$(sed -n 's/^and the rest of the same two lines, from column \([0-9]*\) on:$/\1/p' "$page")
+  [ -n "$col" ] || fail "no column where the ATA table is cut"
+  grep -qx "its first $((col - 1)) columns, through TYPE," "$page" ||
+    fail "the ATA table's halves are not cut at the same column"
+  display "$page" "its first $((col - 1)) columns, through TYPE," >"$tmp/left"
+  display "$page" "and the rest of the same two lines, from column $col on:" \
+    >"$tmp/right"
+  [ "$(wc -l <"$tmp/left")" -eq 2 ] && [ "$(wc -l <"$tmp/right")" -eq 2 ] ||
+    fail "the ATA table's halves are not two lines each"
+  awk -v w=$((col - 1)) 'NR == FNR { left[FNR] = $0; next }
+    { printf("%-" w "s%s\n", left[FNR], $0) }' "$tmp/left" "$tmp/right" \
+    >"$tmp/want"
+  inoutput "$tmp/want" "$tmp/ata" "the ATA table's lines, joined"
 
   # The cron line's command, as cron gives it to the shell: \% is %.
   cmd=$(sed -n 's/^17 \* \* \* \* root //p' "$page" | sed 's/\\e%/%/g' |
     sed "s|/var/log/tolvane.log|$tmp/log|")
   [ -n "$cmd" ] || fail "no cron example in the page"
   "$timeout" 20 sh -c "$cmd" && "$timeout" 20 sh -c "$cmd"
+  stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9][+-][0-9][0-9]:[0-9][0-9]$'
+  { echo stamp; cat "$tmp/table"; echo stamp; cat "$tmp/table"; } >"$tmp/want"
+  sed "s/$stamp/stamp/" "$tmp/log" >"$tmp/got"
+  same "$tmp/want" "$tmp/got" "cron example logged other lines"
+
+  # The version in the page's footer is the program's.
+  os=$(sed -n 's/^\.Os //p' "$page")
+  [ "$os" = "$(tolvane --version)" ] ||
+    fail "the page's .Os is '$os', tolvane --version '$(tolvane --version)'"
+}
+
+# README's samples, taken from README itself: the table it shows for its
+# part of a report, the output under each "$ COMMAND" it shows, the cron
+# script's line, the messages and the ATA view's IDs and names it cites,
+# and the awk lines it gives, against what tolvane and the examples print on
+# the sample report, through the quick start's stand-in.
+case_readme() {
+  readme=$top/README.md
+  # Its code blocks, one file each: fenced, or indented by four spaces
+  # after an empty line, empty lines within them kept and those at the end
+  # left out.
+  mkdir "$tmp/blocks"
+  awk 'function end() { if (f != "") close(f); f = ""; ind = 0 }
+    /^```/ { if (fenced) { fenced = 0; end() } else { fenced = 1; f = dir "/" ++n }
+      next }
+    fenced { print >f; next }
+    ind && /^    / { for (; blank > 0; blank--) print "" >f
+      print substr($0, 5) >f; next }
+    ind && /^$/ { blank++; next }
+    ind { end() }
+    prev == "" && /^    / { f = dir "/" ++n; ind = 1; blank = 0
+      print substr($0, 5) >f }
+    { prev = $0 }' dir="$tmp/blocks" "$readme"
+  PATH=$ex:$PATH
+
+  # The part of a report, a part of the sample's, and the table under it:
+  # the first block that starts as a health section, and the next.
+  part='' table=''
+  i=1
+  while [ -f "$tmp/blocks/$((i + 1))" ]; do
+    case $(head -n 1 "$tmp/blocks/$i") in 'SMART/Health Information '*)
+      case $(head -n 1 "$tmp/blocks/$((i + 1))") in 'ID# '*)
+        part=$tmp/blocks/$i table=$tmp/blocks/$((i + 1))
+        break
+        ;;
+      esac
+      ;;
+    esac
+    i=$((i + 1))
+  done
+  if [ -z "$part" ]; then
+    fail "no part of a report and its table in README"
+  else
+    inoutput "$part" "$ex/nvme0.txt" "README's part of a report, in the sample"
+    "$timeout" 20 tolvane - <"$part" >"$tmp/out" 2>&1
+    sample "$table" "$tmp/out" "README's table of its part of a report"
+  fi
+
+  # Each block that starts with a command and shows what it prints. A
+  # device that the sample does not stand for is one that smartctl cannot
+  # open, as the text says: the quick start's stand-in answers them all.
+  shown=0
+  for f in "$tmp"/blocks/*; do
+    case $(head -n 1 "$f") in '$ '*) ;; *) continue ;; esac
+    [ "$(wc -l <"$f")" -gt 1 ] || continue
+    cmd=$(sed -n '1s/^\$ //p' "$f")
+    sed 1d "$f" >"$tmp/want"
+    case $cmd in
+    */dev/nvme1*)
+      STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 PATH=$bin:$PATH \
+        "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+      ;;
+    *) "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1 ;;
+    esac
+    sample "$tmp/want" "$tmp/out" "README's $cmd"
+    shown=$((shown + 1))
+  done
+  [ "$shown" -gt 0 ] || fail "no command in README shows what it prints"
+
+  # The line cron-tolvane logs: a line of the table after the time, in the
+  # form the script writes it, and the device.
   stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]Z '
-  sed "s/$stamp//" "$tmp/log" >"$tmp/got"
-  { tolvane /dev/nvme0; tolvane /dev/nvme0; } >"$tmp/want"
-  [ "$(grep -c "$stamp" "$tmp/log")" -eq "$(wc -l <"$tmp/want")" ] ||
-    fail "cron example: lines without a time stamp"
-  cmp -s "$tmp/want" "$tmp/got" || fail "cron example logged other lines"
+  grep -h "$stamp/dev/" "$tmp"/blocks/* >"$tmp/logged"
+  if [ ! -s "$tmp/logged" ]; then
+    fail "no line of cron-tolvane's log in README"
+  else
+    "$timeout" 20 cron-tolvane /dev/nvme0 | sed "s/$stamp//" >"$tmp/log"
+    sed "s/$stamp//" "$tmp/logged" >"$tmp/want"
+    inoutput "$tmp/want" "$tmp/log" "README's line of cron-tolvane's log"
+  fi
+
+  # The messages it cites, each made as the text tells, with DEVICE as the
+  # device; and no other.
+  # message | smartctl's report, where not the sample | its status | command
+  cat >"$tmp/messages" <<EOT
+tolvane: -n: 'bogus' is not a power mode|||tolvane -n bogus /dev/nvme0
+tolvane: smartctl: DEVICE: Unable to detect device type|$data/null-unknown-type.txt|1|check-nvme /dev/null
+unscale: not tolvane's default table|||tolvane --ata /dev/nvme0 | unscale
+EOT
+  grep -oE '`(tolvane|unscale|check-nvme|cron-tolvane): [^`]*`' "$readme" |
+    tr -d '`' >"$tmp/cited"
+  [ -s "$tmp/cited" ] || fail "no message cited in README"
+  while IFS= read -r msg; do
+    grep -qF -- "$msg|" "$tmp/messages" ||
+      fail "README cites '$msg', which is no message made here"
+  done <"$tmp/cited"
+  while IFS='|' read -r msg rep st cmd; do
+    grep -qxF -- "$msg" "$tmp/cited" || fail "README no longer cites '$msg'"
+    dev=$(echo "$cmd" | awk '{ print $NF }')
+    case $dev in /dev/*) ;; *) dev=/dev/nvme0 ;; esac
+    if [ -n "$rep" ]; then
+      STANDIN_REPORT=$rep STANDIN_EXIT=$st PATH=$bin:$PATH \
+        "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+    else
+      "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+    fi
+    want=$(echo "$msg" | sed "s|DEVICE|$dev|")
+    grep -qF -- "$want" "$tmp/out" ||
+      fail "'$cmd' does not say '$want'; it printed: $(cat "$tmp/out")"
+  done <"$tmp/messages"
+
+  # The IDs and names of the ATA view it cites, as tolvane numbers and names
+  # the lines of a report that has them all.
+  STANDIN_REPORT=$data/nvme-all-lines.txt PATH=$bin:$PATH \
+    "$timeout" 20 tolvane --ata /dev/nvme0 | awk '{ print $1, $2 }' >"$tmp/ids"
+  grep -o '`[0-9][0-9]* [A-Za-z][A-Za-z0-9_]*`' "$readme" | tr -d '`' \
+    >"$tmp/cited"
+  [ -s "$tmp/cited" ] || fail "no ID and name cited in README"
+  inoutput "$tmp/cited" "$tmp/ids" "README's IDs and names of the ATA view"
+
+  # The awk lines it gives print a number each: the row they look for is
+  # there, under the name they give.
+  for f in "$tmp"/blocks/*; do
+    case $(cat "$f") in 'tolvane '*' | awk '*) ;; *) continue ;; esac
+    [ "$(wc -l <"$f")" -eq 1 ] || continue
+    cmd=$(cat "$f")
+    "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+    grep -qx '[0-9][0-9]*' "$tmp/out" && [ "$(wc -l <"$tmp/out")" -eq 1 ] ||
+      fail "README's $cmd printed '$(cat "$tmp/out")', not a number"
+  done
 }
 
 "case_$name"

@@ -948,6 +948,14 @@ peakof() {
 # flat PID: the tolvane running as PID, on a line without end, keeps its
 # memory flat and small over two seconds, then dies of SIGTERM.
 flat() {
+  # The job is a shell until it has started tolvane, which a loaded machine
+  # may take a while to do: its memory is not tolvane's.
+  i=0
+  until [ "$(readlink "/proc/$1/exe")" = "$(readlink -f "$bare")" ] ||
+    [ $i -ge 100 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
   sleep 1
   first=$(peakof "$1")
   sleep 2

@@ -208,6 +208,27 @@ TEST(convert, bigread) {
   EXPECT_EQ(c.res.dropped, want.dropped);
 }
 
+// Rows of the greatest length, a read's worth, with the output buffer's end
+// falling at each place within a row in turn, whatever the buffer's size:
+// every row reaches the output whole. A row made where it has no room runs
+// past the buffer's end and leaves more bytes held than the buffer has,
+// where no room check flushes again: the rows after it follow it there,
+// over the stack above, and the run dies or its output is not the table.
+TEST(convert, longrows) {
+  const std::string row =
+      std::string(knamemax, 'n') + ": 9223372036854775807\n";
+  std::string rowsec;
+  for (int i = 0; i < 400; i++)
+    rowsec += row;
+  for (std::size_t shift = 0; shift < krowmax; shift++) {
+    std::string report = mk;
+    report.append(shift / 2, 'a').append(": 1\n");
+    report.append(shift - shift / 2, 'b').append(": 1\n").append(rowsec);
+    ASSERT_LT(report.size(), klinemax);
+    ASSERT_EQ(rows(report), refconv(report)) << "shift " << shift;
+  }
+}
+
 // The rows made so far are out before the input is read again: a monitor
 // reading the table sees each row while smartctl is still working.
 TEST(convert, nowait) {

@@ -700,17 +700,36 @@ case_usage() {
   [ ! -e "$log/args" ] || fail "smartctl ran"
 }
 
+# The pipe takes the lowest places above the standard descriptors: with
+# room for those two alone tolvane runs, whichever of the standard ones it
+# was given; with less, it names the call that lacked it. The loader's one
+# file needs a place too, for a moment, and so does a script's shell: the
+# compiled stand-in needs none.
 case_resources() {
-  tolvane=$bare
+  procstandin
+  # LeakSanitizer needs descriptors and a thread of its own at exit.
+  [ -z "${ASAN_OPTIONS:-}" ] || ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
   report "${mk}A: 1\n"
-  # Room for the loader's one file, none for a pipe.
-  "$timeout" 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
-    ulimit -n 4 && exec "$@"' sh "$tolvane" /dev/nvme0 \
-    >"$tmp/out" 2>"$tmp/err"
-  rc=$?
-  expect_out "$hdr\n"
-  expect_err 'tolvane: pipe: Too many open files\n'
-  expect_rc 1
+  rows="$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+  nopipe='tolvane: pipe: Too many open files\n'
+  # the standard descriptors closed | the limit | standard output | standard
+  # error, unseen where it is closed | status
+  while IFS='|' read -r closed lim out err want; do
+    "$timeout" 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
+      for fd in $1; do eval "exec $fd>&-"; done
+      ulimit -n "$2" && exec "$3" /dev/nvme0' sh "$closed" "$lim" "$tolvane" \
+      >"$tmp/out" 2>"$tmp/err"
+    rc=$?
+    expect_out "$out"
+    expect_err "$err"
+    expect_rc "$want"
+  done <<EOF
+|4|$hdr\n|$nopipe|1
+|5|$rows||0
+0 2|5|$rows||0
+0|4|$hdr\n|$nopipe|1
+0 2|4|$hdr\n||1
+EOF
 }
 
 # A smartctl that dies of a signal before its section has ended cut the

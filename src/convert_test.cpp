@@ -229,6 +229,40 @@ TEST(convert, longrows) {
   }
 }
 
+// The ATA view's lines before its section, of every length that it reads
+// ahead over, in steps shorter than a row: wherever they leave the output
+// buffer's end, the rows after them reach the output whole, the spare's two
+// that come of one line among them.
+TEST(convert, atabefore) {
+  std::string sec =
+      mk + "Available Spare: 100%\nAvailable Spare Threshold: 10%\n";
+  for (int i = 0; i < 8; i++)
+    sec += "Line " + std::to_string(i) + ": 9223372036854775807\n";
+  // What follows the lines before the section, whatever their length.
+  const std::string after = ref::ata::table("x\n" + sec).table.substr(2);
+  const std::string before = "smartctl\n\n" + std::string(klinemax, 'x');
+  static lnrd in;
+  int fd = sinkopen();
+  std::string report, got(after.size(), '\0');
+  // The output is written over in place: emptying the file each time would
+  // take most of the test's time.
+  for (std::size_t k = 0; k + 1024 < klinemax; k += 7) {
+    report.assign(before, 0, 10 + k);
+    report += "\n" + sec;
+    memsrc m{report.data(), report.size()};
+    lninit(&in, memread, &m);
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    ASSERT_EQ(convert(view::ata, &in, fd).end, cvend::eof) << k;
+    auto at = static_cast<off_t>(10 + k + 1);
+    ASSERT_EQ(lseek(fd, 0, SEEK_CUR), at + static_cast<off_t>(after.size()))
+        << k;
+    ASSERT_EQ(pread(fd, got.data(), got.size(), at),
+              static_cast<ssize_t>(got.size()));
+    ASSERT_EQ(got, after) << k;
+  }
+  close(fd);
+}
+
 // The rows made so far are out before the input is read again: a monitor
 // reading the table sees each row while smartctl is still working.
 TEST(convert, nowait) {

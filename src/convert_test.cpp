@@ -263,6 +263,24 @@ TEST(convert, atabefore) {
   close(fd);
 }
 
+// In the ATA view every line passes whole and in order, those longer than
+// the room left in the output's buffer, or than the buffer, among them,
+// before the section and after it.
+TEST(convert, atalonglines) {
+  std::string report =
+      "smartctl 7.3\n\n" + std::string(10000, 'a') + "\n" +
+      std::string(100000, 'b') + "\n" + std::string(10000, 'c') + "\n" + mk +
+      "Temperature: 41 Celsius\n\n" + std::string(100000, 'd') + "\n" +
+      std::string(10000, 'e') + "\n";
+  converted c = convmem(view::ata, report);
+  std::string want = ref::ata::table(report).table;
+  auto diff =
+      std::mismatch(c.out.begin(), c.out.end(), want.begin(), want.end());
+  EXPECT_TRUE(c.out == want)
+      << c.out.size() << " bytes, want " << want.size()
+      << "; they differ from byte " << (diff.first - c.out.begin());
+}
+
 // The rows made so far are out before the input is read again: a monitor
 // reading the table sees each row while smartctl is still working.
 TEST(convert, nowait) {

@@ -281,6 +281,51 @@ TEST(convert, atalonglines) {
       << "; they differ from byte " << (diff.first - c.out.begin());
 }
 
+// Hands out its pieces in turn, a read never taking from two.
+struct piecesrc {
+  std::vector<std::string> p;
+  std::size_t i, at;
+};
+
+long pieceread(void *ctx, char *buf, std::size_t n) {
+  auto *s = static_cast<piecesrc *>(ctx);
+  for (; s->i < s->p.size() && s->at == s->p[s->i].size(); s->i++)
+    s->at = 0;
+  if (s->i == s->p.size())
+    return 0;
+  n = std::min(n, s->p[s->i].size() - s->at);
+  std::memcpy(buf, s->p[s->i].data() + s->at, n);
+  s->at += n;
+  return static_cast<long>(n);
+}
+
+// A part of smartctl's opens with a line that begins with "=== START OF",
+// however the reads split the report, where the ATA view reads a report
+// without a section as it comes: past what the view reads ahead over.
+TEST(convert, startsplit) {
+  const std::string x(klinemax + kpeekmax + 100, 'x');
+  const std::string start = "=== START OF READ SMART DATA SECTION ===\n";
+  const struct {
+    std::vector<std::string> pieces;
+    bool started;
+  } cases[] = {
+      {{x + "\n", start}, true},          {{x, start}, false},
+      {{x + "\n=== ST", "ART OF"}, true}, {{x + "\n=== ST", "ART IN"}, false},
+      {{x + "=== ST", "ART OF"}, false},
+  };
+  for (const auto &c : cases) {
+    piecesrc s{c.pieces, 0, 0};
+    converted r = convsrc(view::ata, pieceread, &s);
+    std::string all;
+    for (const auto &p : c.pieces)
+      all += p;
+    EXPECT_EQ(r.out, all);
+    EXPECT_FALSE(r.res.section);
+    EXPECT_EQ(r.res.started, c.started)
+        << "pieces: " << c.pieces.size() << ", the last: " << c.pieces.back();
+  }
+}
+
 // The rows made so far are out before the input is read again: a monitor
 // reading the table sees each row while smartctl is still working.
 TEST(convert, nowait) {

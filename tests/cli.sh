@@ -732,6 +732,26 @@ case_resources() {
 EOF
 }
 
+# A smartctl that cannot be started for want of resources is told by the
+# call that failed, with status 1, not as a program that cannot run: here
+# the user that tolvane runs as has no process left. root is held to no
+# such limit, so tolvane then runs as nobody, handed over as a file open
+# already, which nobody could not reach by its path.
+case_nproc() {
+  tolvane=$bare
+  # LeakSanitizer's thread at exit would need a process too.
+  [ -z "${ASAN_OPTIONS:-}" ] || ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
+  report "${mk}A: 1\n"
+  set --
+  [ "$(id -u)" -ne 0 ] || set -- setpriv --reuid=65534 --regid=65534 --clear-groups
+  "$timeout" 20 "$@" prlimit --nproc=1 /proc/self/fd/9 /dev/nvme0 \
+    9<"$tolvane" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  expect_out "$hdr\n"
+  expect_err 'tolvane: posix_spawnp: Resource temporarily unavailable\n'
+  expect_rc 1
+}
+
 # A smartctl that dies of a signal before its section has ended cut the
 # report short: the rows read so far go out, then the failure is told.
 case_killed() {

@@ -171,6 +171,8 @@ TEST(ata, readings) {
       {"Temperature: ,5 Celsius", ""},
       {"Temperature: 1.000 Celsius", ""},
       {"Temperature:\t41\tCelsius", "194 000 - 59"},
+      {"Temperature:41 Celsius", "194 000 - 59"},
+      {"Temperature:-5 Celsius", ""},
       {"Temperature Sensor 3: 38 Celsius", " 24 000 - 62"},
       {"Temperature Sensor 8: 120 Celsius", " 29 000 - 0"},
       {"Temperature Sensor 1: -", ""},

@@ -208,6 +208,124 @@ TEST(convert, bigread) {
   EXPECT_EQ(c.res.dropped, want.dropped);
 }
 
+// Rows of the greatest length, a read's worth, with the output buffer's end
+// falling at each place within a row in turn, whatever the buffer's size:
+// every row reaches the output whole. A row made where it has no room runs
+// past the buffer's end and leaves more bytes held than the buffer has,
+// where no room check flushes again: the rows after it follow it there,
+// over the stack above, and the run dies or its output is not the table.
+TEST(convert, longrows) {
+  const std::string row =
+      std::string(knamemax, 'n') + ": 9223372036854775807\n";
+  std::string rowsec;
+  for (int i = 0; i < 400; i++)
+    rowsec += row;
+  for (std::size_t shift = 0; shift < krowmax; shift++) {
+    std::string report = mk;
+    report.append(shift / 2, 'a').append(": 1\n");
+    report.append(shift - shift / 2, 'b').append(": 1\n").append(rowsec);
+    ASSERT_LT(report.size(), klinemax);
+    ASSERT_EQ(rows(report), refconv(report)) << "shift " << shift;
+  }
+}
+
+// The ATA view's lines before its section, of every length that it reads
+// ahead over, in steps shorter than a row: wherever they leave the output
+// buffer's end, the rows after them reach the output whole, the spare's two
+// that come of one line among them.
+TEST(convert, atabefore) {
+  std::string sec =
+      mk + "Available Spare: 100%\nAvailable Spare Threshold: 10%\n";
+  for (int i = 0; i < 8; i++)
+    sec += "Line " + std::to_string(i) + ": 9223372036854775807\n";
+  // What follows the lines before the section, whatever their length.
+  const std::string after = ref::ata::table("x\n" + sec).table.substr(2);
+  const std::string before = "smartctl\n\n" + std::string(klinemax, 'x');
+  static lnrd in;
+  int fd = sinkopen();
+  std::string report, got(after.size(), '\0');
+  // The output is written over in place: emptying the file each time would
+  // take most of the test's time.
+  for (std::size_t k = 0; k + 1024 < klinemax; k += 7) {
+    report.assign(before, 0, 10 + k);
+    report += "\n" + sec;
+    memsrc m{report.data(), report.size()};
+    lninit(&in, memread, &m);
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    ASSERT_EQ(convert(view::ata, &in, fd).end, cvend::eof) << k;
+    auto at = static_cast<off_t>(10 + k + 1);
+    ASSERT_EQ(lseek(fd, 0, SEEK_CUR), at + static_cast<off_t>(after.size()))
+        << k;
+    ASSERT_EQ(pread(fd, got.data(), got.size(), at),
+              static_cast<ssize_t>(got.size()));
+    ASSERT_EQ(got, after) << k;
+  }
+  close(fd);
+}
+
+// In the ATA view every line passes whole and in order, those longer than
+// the room left in the output's buffer, or than the buffer, among them,
+// before the section and after it.
+TEST(convert, atalonglines) {
+  std::string report =
+      "smartctl 7.3\n\n" + std::string(10000, 'a') + "\n" +
+      std::string(100000, 'b') + "\n" + std::string(10000, 'c') + "\n" + mk +
+      "Temperature: 41 Celsius\n\n" + std::string(100000, 'd') + "\n" +
+      std::string(10000, 'e') + "\n";
+  converted c = convmem(view::ata, report);
+  std::string want = ref::ata::table(report).table;
+  auto diff =
+      std::mismatch(c.out.begin(), c.out.end(), want.begin(), want.end());
+  EXPECT_TRUE(c.out == want)
+      << c.out.size() << " bytes, want " << want.size()
+      << "; they differ from byte " << (diff.first - c.out.begin());
+}
+
+// Hands out its pieces in turn, a read never taking from two.
+struct piecesrc {
+  std::vector<std::string> p;
+  std::size_t i, at;
+};
+
+long pieceread(void *ctx, char *buf, std::size_t n) {
+  auto *s = static_cast<piecesrc *>(ctx);
+  for (; s->i < s->p.size() && s->at == s->p[s->i].size(); s->i++)
+    s->at = 0;
+  if (s->i == s->p.size())
+    return 0;
+  n = std::min(n, s->p[s->i].size() - s->at);
+  std::memcpy(buf, s->p[s->i].data() + s->at, n);
+  s->at += n;
+  return static_cast<long>(n);
+}
+
+// A part of smartctl's opens with a line that begins with "=== START OF",
+// however the reads split the report, where the ATA view reads a report
+// without a section as it comes: past what the view reads ahead over.
+TEST(convert, startsplit) {
+  const std::string x(klinemax + kpeekmax + 100, 'x');
+  const std::string start = "=== START OF READ SMART DATA SECTION ===\n";
+  const struct {
+    std::vector<std::string> pieces;
+    bool started;
+  } cases[] = {
+      {{x + "\n", start}, true},          {{x, start}, false},
+      {{x + "\n=== ST", "ART OF"}, true}, {{x + "\n=== ST", "ART IN"}, false},
+      {{x + "=== ST", "ART OF"}, false},
+  };
+  for (const auto &c : cases) {
+    piecesrc s{c.pieces, 0, 0};
+    converted r = convsrc(view::ata, pieceread, &s);
+    std::string all;
+    for (const auto &p : c.pieces)
+      all += p;
+    EXPECT_EQ(r.out, all);
+    EXPECT_FALSE(r.res.section);
+    EXPECT_EQ(r.res.started, c.started)
+        << "pieces: " << c.pieces.size() << ", the last: " << c.pieces.back();
+  }
+}
+
 // The rows made so far are out before the input is read again: a monitor
 // reading the table sees each row while smartctl is still working.
 TEST(convert, nowait) {

@@ -700,16 +700,55 @@ case_usage() {
   [ ! -e "$log/args" ] || fail "smartctl ran"
 }
 
+# The pipe takes the lowest places above the standard descriptors: with
+# room for those two alone tolvane runs, whichever of the standard ones it
+# was given; with less, it names the call that lacked it. The loader's one
+# file needs a place too, for a moment, and so does a script's shell: the
+# compiled stand-in needs none.
 case_resources() {
-  tolvane=$bare
+  procstandin
+  # LeakSanitizer needs descriptors and a thread of its own at exit.
+  [ -z "${ASAN_OPTIONS:-}" ] || ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
   report "${mk}A: 1\n"
-  # Room for the loader's one file, none for a pipe.
-  "$timeout" 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
-    ulimit -n 4 && exec "$@"' sh "$tolvane" /dev/nvme0 \
-    >"$tmp/out" 2>"$tmp/err"
+  rows="$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+  nopipe='tolvane: pipe: Too many open files\n'
+  # the standard descriptors closed | the limit | standard output | standard
+  # error, unseen where it is closed | status
+  while IFS='|' read -r closed lim out err want; do
+    "$timeout" 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
+      for fd in $1; do eval "exec $fd>&-"; done
+      ulimit -n "$2" && exec "$3" /dev/nvme0' sh "$closed" "$lim" "$tolvane" \
+      >"$tmp/out" 2>"$tmp/err"
+    rc=$?
+    expect_out "$out"
+    expect_err "$err"
+    expect_rc "$want"
+  done <<EOF
+|4|$hdr\n|$nopipe|1
+|5|$rows||0
+0 2|5|$rows||0
+0|4|$hdr\n|$nopipe|1
+0 2|4|$hdr\n||1
+EOF
+}
+
+# A smartctl that cannot be started for want of resources is told by the
+# call that failed, with status 1, not as a program that cannot run: here
+# the user that tolvane runs as has no process left. root is held to no
+# such limit, so tolvane then runs as nobody, handed over as a file open
+# already, which nobody could not reach by its path.
+case_nproc() {
+  tolvane=$bare
+  # LeakSanitizer's thread at exit would need a process too.
+  [ -z "${ASAN_OPTIONS:-}" ] || ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
+  report "${mk}A: 1\n"
+  set --
+  [ "$(id -u)" -ne 0 ] || set -- setpriv --reuid=65534 --regid=65534 --clear-groups
+  "$timeout" 20 "$@" prlimit --nproc=1 /proc/self/fd/9 /dev/nvme0 \
+    9<"$tolvane" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out "$hdr\n"
-  expect_err 'tolvane: pipe: Too many open files\n'
+  expect_err 'tolvane: posix_spawnp: Resource temporarily unavailable\n'
   expect_rc 1
 }
 
@@ -778,10 +817,11 @@ case_option() {
 
 # started MODE ENVARG...: starts tolvane in the background, through env with
 # ENVARG..., on a smartctl that behaves as MODE after the report, and waits
-# until the stand-in runs and the row has arrived. Sets tpid and spid.
+# until the stand-in runs and the row has arrived. Sets tpid and spid. The
+# report is one row, and then $startend, as an empty line to end the section.
 started() {
   rm -f "$log/pid"
-  report "${mk}A: 1\n"
+  report "${mk}A: 1\n${startend:-}"
   mode=$1
   shift
   STANDIN_MODE=$mode env "$@" "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
@@ -855,7 +895,29 @@ case_signals() {
     expect_rc $((128 + ${s##*:}))
     gone "$spid"
   done
+  # Signals that come together, here while tolvane is stopped, are each
+  # passed on, and tolvane dies of the one it takes first: the lower
+  # numbered, as Linux hands them over.
+  STANDIN_SIG=INT
+  export STANDIN_SIG
+  started deaf --default-signal=INT --default-signal=TERM
+  kill -s STOP "$tpid"
+  kill -s TERM "$tpid"
+  kill -s INT "$tpid"
+  kill -s CONT "$tpid"
+  ended "$tpid" 2
+  expect_rc 130
+  gone "$spid"
   unset STANDIN_SIG
+  # Once the section has ended, tolvane waits for smartctl: a signal then is
+  # passed on all the same.
+  startend='\n'
+  started hang --default-signal=TERM
+  startend=
+  kill -s TERM "$tpid"
+  ended "$tpid" 5
+  expect_rc 143
+  gone "$spid"
   # tolvane waits for smartctl to end, however long it takes to.
   rm -f "$log/done"
   started slowstop --default-signal=TERM

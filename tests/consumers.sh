@@ -395,7 +395,7 @@ dbdir /var/lib/munin
 htmldir /var/lib/munin/www
 logdir /var/lib/munin
 rundir /var/lib/munin
-contact.alerts.command cat >>/var/lib/munin/alerts
+contact.alerts.command cat >>/var/lib/munin/alerts && touch /var/lib/munin/alerts.done
 contact.alerts.always_send warning critical
 [localhost]
   address 127.0.0.1
@@ -412,6 +412,16 @@ until perl -MIO::Socket::INET -e 'exit !IO::Socket::INET->new("127.0.0.1:4949")'
 done
 setpriv --reuid=munin --regid=munin --init-groups /usr/share/munin/munin-update
 setpriv --reuid=munin --regid=munin --init-groups /usr/share/munin/munin-limits
+# munin-limits hands its alerts to the command on a pipe and exits without
+# waiting for it: where it had any to send, the command's end is awaited.
+if grep -q ';state \(warning\|critical\)$' /var/lib/munin/limits; then
+  i=0
+  until [ -e /var/lib/munin/alerts.done ]; do
+    i=$((i + 1))
+    [ "$i" -lt 100 ] || { echo "munin-limits' alert command did not end"; exit 1; }
+    sleep 0.1
+  done
+fi
 cp /var/lib/munin/limits "$t/limits"
 [ ! -e /var/lib/munin/alerts ] || cp /var/lib/munin/alerts "$t/alerts"
 EOT

@@ -894,6 +894,20 @@ case_signals() {
     expect_rc $((128 + ${s##*:}))
     gone "$spid"
   done
+  # Signals that come together, here while tolvane is stopped, are each
+  # passed on, so that a smartctl deaf to INT still meets TERM, and tolvane
+  # dies of the one it takes first: the lower numbered, as Linux hands them
+  # over.
+  STANDIN_SIG=INT
+  export STANDIN_SIG
+  started deaf --default-signal=INT --default-signal=TERM
+  kill -s STOP "$tpid"
+  kill -s TERM "$tpid"
+  kill -s INT "$tpid"
+  kill -s CONT "$tpid"
+  ended "$tpid" 5
+  expect_rc 130
+  gone "$spid"
   unset STANDIN_SIG
   # tolvane waits for smartctl to end, however long it takes to.
   rm -f "$log/done"

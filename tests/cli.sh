@@ -817,10 +817,11 @@ case_option() {
 
 # started MODE ENVARG...: starts tolvane in the background, through env with
 # ENVARG..., on a smartctl that behaves as MODE after the report, and waits
-# until the stand-in runs and the row has arrived. Sets tpid and spid.
+# until the stand-in runs and the row has arrived. Sets tpid and spid. The
+# report is one row, and then $startend, as an empty line to end the section.
 started() {
   rm -f "$log/pid"
-  report "${mk}A: 1\n"
+  report "${mk}A: 1\n${startend:-}"
   mode=$1
   shift
   STANDIN_MODE=$mode env "$@" "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
@@ -909,6 +910,15 @@ case_signals() {
   expect_rc 130
   gone "$spid"
   unset STANDIN_SIG
+  # Once the section has ended, tolvane waits for smartctl: a signal then is
+  # passed on all the same.
+  startend='\n'
+  started hang --default-signal=TERM
+  startend=
+  kill -s TERM "$tpid"
+  ended "$tpid" 5
+  expect_rc 143
+  gone "$spid"
   # tolvane waits for smartctl to end, however long it takes to.
   rm -f "$log/done"
   started slowstop --default-signal=TERM

@@ -896,8 +896,9 @@ case_signals() {
     gone "$spid"
   done
   # Signals that come together, here while tolvane is stopped, are each
-  # passed on, and tolvane dies of the one it takes first: the lower
-  # numbered, as Linux hands them over.
+  # passed on, so that a smartctl deaf to INT still meets TERM, and tolvane
+  # dies of the one it takes first: the lower numbered, as Linux hands them
+  # over.
   STANDIN_SIG=INT
   export STANDIN_SIG
   started deaf --default-signal=INT --default-signal=TERM
@@ -905,7 +906,7 @@ case_signals() {
   kill -s TERM "$tpid"
   kill -s INT "$tpid"
   kill -s CONT "$tpid"
-  ended "$tpid" 2
+  ended "$tpid" 5
   expect_rc 130
   gone "$spid"
   unset STANDIN_SIG

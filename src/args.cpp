@@ -55,13 +55,16 @@ constexpr std::string_view kshortval = "bBdfFglnoPqrsStTv";
 // it spells, or else the only one it begins; null for none or several.
 const longopt *findlong(std::string_view name) {
   const longopt *found = nullptr;
+  bool several = false;
   for (const longopt &o : klong) {
     if (o.name == name)
       return &o;
-    if (o.name.starts_with(name))
-      found = found == nullptr ? &o : &klong[std::size(klong)];
+    if (o.name.starts_with(name)) {
+      several = found != nullptr;
+      found = &o;
+    }
   }
-  return found == &klong[std::size(klong)] ? nullptr : found;
+  return several ? nullptr : found;
 }
 
 // Copies v into a message, quoted: at most kvalmax bytes, and a '?' for
@@ -79,13 +82,18 @@ std::size_t quote(char *dst, std::string_view v) {
   return static_cast<std::size_t>(p - dst);
 }
 
-// The first fault found is the one told.
+// Tells the fault that fmt and a say, as printf would, unless one was
+// found before: the first is the one told.
+template <typename... T> void tell(cmdline *c, const char *fmt, T... a) {
+  if (c->why[0] == '\0')
+    std::snprintf(c->why, sizeof c->why, fmt, a...);
+}
+
+// Tells that the value v of the option opt is not what it must be.
 void fault(cmdline *c, const char *opt, std::string_view v, const char *why) {
-  if (c->why[0] != '\0')
-    return;
   char q[kvalmax + 8];
   quote(q, v);
-  std::snprintf(c->why, sizeof c->why, "%s: %s %s", opt, q, why);
+  tell(c, "%s: %s %s", opt, q, why);
 }
 
 bool isalnumc(char ch) {
@@ -200,11 +208,7 @@ bool push(parser *p, const char *a) {
   cmdline *c = p->c;
   // Room for the device and the null.
   if (c->argc + 2 >= kargmax) {
-    if (c->why[0] == '\0')
-      std::snprintf(c->why, sizeof c->why,
-                    "more options than smartctl is "
-                    "given: %zu at most",
-                    kargmax - 4);
+    tell(c, "more options than smartctl is given: %zu at most", kargmax - 4);
     return false;
   }
   c->argv[c->argc++] = a;
@@ -240,8 +244,7 @@ void option(parser *p, char letter, const char *opt, const char *v) {
     return;
   }
   if (v == nullptr) {
-    if (p->c->why[0] == '\0')
-      std::snprintf(p->c->why, sizeof p->c->why, "%s needs a value", opt);
+    tell(p->c, "%s needs a value", opt);
     return;
   }
   if (!check(p->c, letter, opt, v))
@@ -327,12 +330,12 @@ void readopts(parser *p, char *const *args, int n) {
 bool readdev(parser *p, const char *dev) {
   cmdline *c = p->c;
   if (dev[0] == '\0') {
-    std::snprintf(c->why, sizeof c->why, "the device is empty");
+    tell(c, "%s", "the device is empty");
     return false;
   }
   if (std::strcmp(dev, "-") == 0) {
     if (p->typed) {
-      std::snprintf(c->why, sizeof c->why, "-d does not go with -");
+      tell(c, "%s", "-d does not go with -");
       return false;
     }
     c->dev = nullptr;
@@ -341,8 +344,7 @@ bool readdev(parser *p, const char *dev) {
   if (dev[0] == '-') {
     char q[kvalmax + 8];
     quote(q, dev);
-    std::snprintf(c->why, sizeof c->why,
-                  "no device: the last argument, %s, begins with '-'", q);
+    tell(c, "no device: the last argument, %s, begins with '-'", q);
     return false;
   }
   // push left room for it.
@@ -363,7 +365,7 @@ void parseargs(int argc, char *const argv[], cmdline *c) {
   c->argv[c->argc++] = "-A";
   parser p{c, false, false, false, 0};
   if (argc < 2) {
-    std::snprintf(c->why, sizeof c->why, "no device given");
+    tell(c, "%s", "no device given");
     c->what = ask::usage;
     return;
   }
@@ -377,6 +379,9 @@ void parseargs(int argc, char *const argv[], cmdline *c) {
     readopts(&q, argv + argc - 1, 1);
     p.help = q.help;
     p.version = q.version;
+    // What is wrong with it is that it is no device, told below.
+    if (ok)
+      c->why[0] = '\0';
   }
   if (ok)
     ok = readdev(&p, last);

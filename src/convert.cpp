@@ -27,7 +27,7 @@ constexpr std::string_view kinfostart = "=== START OF INFORMATION SECTION ===";
 // and for an ATA disk.
 constexpr std::string_view knvmestart = "=== START OF SMART DATA SECTION ===";
 constexpr std::string_view katastart =
-    "=== START OF READ SMART DATA SECTION ===\n";
+    "=== START OF READ SMART DATA SECTION ===";
 
 // The model's name in the information section, for an NVMe drive and for an
 // ATA disk: of one length, so that the value stays in its column.
@@ -231,8 +231,8 @@ cvend passon(lnrd *in, outbuf *o, startscan *t) {
 
 // Writes the lines before the section, which h holds, as smartctl prints
 // them for an ATA disk, and the start of the data section where none of
-// them is one. Sets r->started.
-bool putbefore(outbuf *o, cvresult *r, std::string_view h) {
+// them is one.
+bool putbefore(outbuf *o, std::string_view h) {
   bool info = false, datastart = false;
   while (!h.empty()) {
     std::size_t nl = h.find('\n');
@@ -242,7 +242,7 @@ bool putbefore(outbuf *o, cvresult *r, std::string_view h) {
     h.remove_prefix(n);
     bool ok = true;
     if (text == knvmestart)
-      ok = put(o, katastart);
+      ok = put(o, katastart) && put(o, "\n");
     else if (info && text.starts_with(knvmemodel))
       ok = put(o, katamodel) && put(o, line.substr(knvmemodel.size()));
     else
@@ -250,15 +250,13 @@ bool putbefore(outbuf *o, cvresult *r, std::string_view h) {
     if (!ok)
       return false;
     if (text.starts_with(kstart)) {
-      r->started = true;
       info = text == kinfostart;
-      datastart = datastart || text == knvmestart ||
-                  text == katastart.substr(0, katastart.size() - 1);
+      datastart = datastart || text == knvmestart || text == katastart;
     } else if (isblank(text)) {
       info = false;
     }
   }
-  return datastart || put(o, katastart);
+  return datastart || (put(o, katastart) && put(o, "\n"));
 }
 
 // The ATA view: smartctl's output for an ATA disk, with the section as its
@@ -271,7 +269,9 @@ cvend convata(lnrd *in, const state &s) {
     s.r->started = t.found;
     return end;
   }
-  if (!putbefore(s.o, s.r, lnheld(in).substr(0, at)) || !put(s.o, katalead) ||
+  // convlines reads the lines before the section again, and finds in them
+  // what the result tells of them.
+  if (!putbefore(s.o, lnheld(in).substr(0, at)) || !put(s.o, katalead) ||
       !put(s.o, katahdr))
     return cvend::write;
   cvend end = convlines(in, s);

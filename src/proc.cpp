@@ -25,7 +25,11 @@ volatile sig_atomic_t fwdfd = -1;
 // The signal that is ending this process, once one has come.
 volatile sig_atomic_t ending;
 
-void fwdset(sigset_t *set);
+void fwdset(sigset_t *set) {
+  sigemptyset(set);
+  for (int sig : kfwd)
+    sigaddset(set, sig);
+}
 
 // A supervisor that stops tolvane means smartctl too: left running, it would
 // hold the device under init. The pipe is closed before the wait, or a
@@ -64,12 +68,6 @@ void onsig(int sig) {
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
-}
-
-void fwdset(sigset_t *set) {
-  sigemptyset(set);
-  for (int sig : kfwd)
-    sigaddset(set, sig);
 }
 
 // Takes over the forwarded signals, but those ignored at the start: an

@@ -58,20 +58,9 @@ bool killed(cvend end, int st) {
   return end == cvend::eof && WIFSIGNALED(st) && WTERMSIG(st) != SIGPIPE;
 }
 
-// smartctl could not read the drive: its own words say why. Where it said
-// nothing, its exit status code does; for a report on standard input,
-// code < 0, there is none, and the report is no report.
-int unreadable(const cvresult &r, int code) {
-  if (r.nmsg == 0 && code < 0) {
-    std::fputs("tolvane: standard input: no health section, and no message "
-               "of smartctl's\n",
-               stderr);
-    return 1;
-  }
-  if (r.nmsg == 0) {
-    std::fprintf(stderr, "tolvane: smartctl: exit status %d\n", code);
-    return 1;
-  }
+// Tells smartctl's message, a line of standard error each, where it said
+// why it could not read the drive; false where it said nothing.
+bool tellmsg(const cvresult &r) {
   const char *p = r.msg, *end = r.msg + r.msglen;
   while (p < end) {
     const char *nl = static_cast<const char *>(
@@ -80,7 +69,7 @@ int unreadable(const cvresult &r, int code) {
                  p);
     p = nl + 1;
   }
-  return 1;
+  return r.nmsg != 0;
 }
 
 // The exit status of a conversion that reached its end, st being smartctl's
@@ -106,15 +95,23 @@ int status(const char *dev, view v, const cvresult &r, int st) {
   // smartctl opens every report of a drive it read with a part of its own:
   // what it printed without one is its failure, whatever status a report
   // on standard input is taken to have.
-  if (dev == nullptr && !r.section && !r.started)
-    return v == view::ata ? 1 : unreadable(r, -1);
+  if (dev == nullptr && !r.section && !r.started) {
+    if (v == view::table && !tellmsg(r))
+      std::fputs("tolvane: standard input: no health section, and no message "
+                 "of smartctl's\n",
+                 stderr);
+    return 1;
+  }
   int code = WIFEXITED(st) ? WEXITSTATUS(st) : 0;
   if (v == view::ata)
     return r.checked && r.failing ? code | kprefail : code;
   if (r.section)
     return 0;
-  if ((code & kunreadable) != 0)
-    return unreadable(r, code);
+  if ((code & kunreadable) != 0) {
+    if (!tellmsg(r))
+      std::fprintf(stderr, "tolvane: smartctl: exit status %d\n", code);
+    return 1;
+  }
   std::fprintf(stderr,
                "tolvane: %s: no NVMe health section in smartctl's report\n",
                dev != nullptr ? dev : "standard input");

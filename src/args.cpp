@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "quote.h"
+
 namespace {
 
 // tolvane's own options, beside the letters of smartctl's.
@@ -67,21 +69,6 @@ const longopt *findlong(std::string_view name) {
   return several ? nullptr : found;
 }
 
-// Copies v into a message, quoted: at most kvalmax bytes, and a '?' for
-// each control byte, as ls -q shows them, so that the message stays one line
-// on a terminal.
-std::size_t quote(char *dst, std::string_view v) {
-  char *p = dst;
-  *p++ = '\'';
-  for (char ch : v.substr(0, kvalmax))
-    *p++ = static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f ? '?' : ch;
-  if (v.size() > kvalmax)
-    p += std::strlen(std::strcpy(p, "..."));
-  *p++ = '\'';
-  *p = '\0';
-  return static_cast<std::size_t>(p - dst);
-}
-
 // Tells the fault that fmt and a say, as printf would, unless one was
 // found before: the first is the one told.
 template <typename... T> void tell(cmdline *c, const char *fmt, T... a) {
@@ -91,9 +78,8 @@ template <typename... T> void tell(cmdline *c, const char *fmt, T... a) {
 
 // Tells that the value v of the option opt is not what it must be.
 void fault(cmdline *c, const char *opt, std::string_view v, const char *why) {
-  char q[kvalmax + 8];
-  quote(q, v);
-  tell(c, "%s: %s %s", opt, q, why);
+  char q[kquotelen];
+  tell(c, "%s: %.*s %s", opt, static_cast<int>(fmtquote(q, v)), q, why);
 }
 
 bool isalnumc(char ch) {
@@ -342,9 +328,9 @@ bool readdev(parser *p, const char *dev) {
     return true;
   }
   if (dev[0] == '-') {
-    char q[kvalmax + 8];
-    quote(q, dev);
-    tell(c, "no device: the last argument, %s, begins with '-'", q);
+    char q[kquotelen];
+    tell(c, "no device: the last argument, %.*s, begins with '-'",
+         static_cast<int>(fmtquote(q, dev)), q);
     return false;
   }
   // push left room for it.

@@ -1,0 +1,90 @@
+#include "quote.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string safe(const std::string &v) {
+  std::string out(v.size(), '\0');
+  out.resize(fmtsafe(out.data(), v));
+  return out;
+}
+
+std::string quote(const std::string &v) {
+  std::string out(kquotelen, '\0');
+  out.resize(fmtquote(out.data(), v));
+  return out;
+}
+
+// What can move a terminal's cursor or end a line shows as '?', a
+// character each; what is text stays as it is.
+TEST(quote, safe) {
+  const struct {
+    std::string v, want;
+  } cases[] = {
+      {"", ""},
+      {"/dev/nvme0", "/dev/nvme0"},
+      {"a\nb", "a?b"},
+      {"a\rb\tc", "a?b?c"},
+      {std::string("a\0b", 3), "a?b"},
+      {"\x1b[31mred", "?[31mred"},
+      {"\x7f", "?"},
+      {"\x9b", "?"}, // C1 CSI as a byte
+      {"\xc2\x9b"
+       "2J",
+       "?2J"}, // C1 CSI in UTF-8
+      {"\xc2\x80\xc2\x9f", "??"},
+      {"\xc2\xa0", "\xc2\xa0"}, // no-break space is text
+      {"\xe2\x80\xa8x\xe2\x80\xa9", "?x?"},
+      {"\xe2\x80\xa7\xe2\x80\xaa", "\xe2\x80\xa7\xe2\x80\xaa"},
+      {"\xc3\xb6", "\xc3\xb6"},         // ö
+      {"\xc4\x9b", "\xc4\x9b"},         // ě: 0x9b within a character
+      {"\xe2\x82\xac", "\xe2\x82\xac"}, // €
+      {"\xf0\x9f\x92\xbe", "\xf0\x9f\x92\xbe"},
+      {"\xc3", "?"}, // cut short
+      {"\xe2\x82", "??"},
+      {"\xc0\x8a", "??"}, // an overlong newline
+      {"\xe0\x80\x8a", "???"},
+      {"\xed\xa0\x80", "???"},      // a surrogate
+      {"\xf4\x90\x80\x80", "????"}, // beyond U+10FFFF
+      {"\xff\xfe", "??"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(safe(c.v), c.want) << testing::PrintToString(c.v);
+}
+
+TEST(quote, inplace) {
+  std::string v = "a\nb\xc2\x9b"
+                  "c\xc3\xb6";
+  v.resize(fmtsafe(v.data(), v));
+  EXPECT_EQ(v, "a?b?c\xc3\xb6");
+}
+
+// Quoted, and cut at the bound where a character begins.
+TEST(quote, quote) {
+  const std::string a64(kquotemax, 'a');
+  const std::string a63(kquotemax - 1, 'a');
+  const std::string o = "\xc3\xb6";
+  const struct {
+    std::string v, want;
+  } cases[] = {
+      {"", "''"},
+      {"sat", "'sat'"},
+      {"sat\n", "'sat?'"},
+      {a64, "'" + a64 + "'"},
+      {a64 + "a", "'" + a64 + "...'"},
+      {a64 + "\n", "'" + a64 + "...'"},
+      {a63 + o, "'" + a63 + "...'"},
+      {a63 + o + "a", "'" + a63 + "...'"},
+      {std::string(200, '\n'), "'" + std::string(kquotemax, '?') + "...'"},
+      {std::string(200, '\x80'), "'" + std::string(kquotemax, '?') + "...'"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(quote(c.v), c.want) << testing::PrintToString(c.v);
+    EXPECT_LE(quote(c.v).size(), kquotelen);
+  }
+}
+
+} // namespace

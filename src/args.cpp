@@ -236,6 +236,8 @@ void option(parser *p, char letter, const char *opt, const char *v) {
   if (!check(p->c, letter, opt, v))
     return;
   p->typed = p->typed || letter == 'd';
+  if (letter == 'd')
+    p->c->type = v;
   // A second device type replaces the first, where it stood: smartctl
   // takes one alone.
   if (letter == 'd' && p->dslot != 0) {
@@ -345,6 +347,7 @@ void parseargs(int argc, char *const argv[], cmdline *c) {
   c->what = ask::run;
   c->v = view::table;
   c->dev = nullptr;
+  c->type = nullptr;
   c->why[0] = '\0';
   c->argc = 0;
   c->argv[c->argc++] = "smartctl";

@@ -24,7 +24,8 @@ constexpr std::size_t kvalmax = 64;
 struct cmdline {
   ask what;
   view v;
-  const char *dev; // the device, or null for a report on standard input
+  const char *dev;  // the device, or null for a report on standard input
+  const char *type; // the device type smartctl is given, or null for none
   // smartctl's argv for the device: "smartctl", "-A", the reading options
   // passed on, in the caller's order, then the device and a null. Every
   // value stands alone, so smartctl never reads it as another option.

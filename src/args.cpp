@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "devtype.h"
 #include "quote.h"
 
 namespace {
@@ -50,23 +51,27 @@ constexpr longopt klong[] = {
     {"version", 'V', knone},    {"xall", 0, knone},
 };
 
-// smartctl's short options that take a value.
+// smartctl's short options that take a value, and those that take none.
 constexpr std::string_view kshortval = "bBdfFglnoPqrsStTv";
+constexpr std::string_view kshort = "aAcChHijVxX?";
 
 // The option that name, the text after "--" up to any '=', means: the one
-// it spells, or else the only one it begins; null for none or several.
-const longopt *findlong(std::string_view name) {
+// it spells, or else the only one it begins; null for none, or for several,
+// with *several set.
+const longopt *findlong(std::string_view name, bool *several) {
   const longopt *found = nullptr;
-  bool several = false;
+  *several = false;
   for (const longopt &o : klong) {
-    if (o.name == name)
+    if (o.name == name) {
+      *several = false;
       return &o;
+    }
     if (o.name.starts_with(name)) {
-      several = found != nullptr;
+      *several = found != nullptr;
       found = &o;
     }
   }
-  return several ? nullptr : found;
+  return *several ? nullptr : found;
 }
 
 // Tells the fault that fmt and a say, as printf would, unless one was
@@ -156,12 +161,21 @@ bool isvendorattr(std::string_view v) {
 
 bool check(cmdline *c, char letter, const char *opt, std::string_view v) {
   switch (letter) {
-  case 'd':
-    // sat, megaraid,0, nvme,0x1, sntjmicron, jmb39x-q,2, areca,1/2
-    if (isword(v, ",+/_.-"))
+  case 'd': {
+    typecheck t = checktype(v);
+    if (t.ok)
       return true;
-    fault(c, opt, v, "is not a device type");
+    if (t.writes == nullptr) {
+      fault(c, opt, v, "is not a device type that tolvane takes");
+      return false;
+    }
+    char q[kquotelen];
+    tell(c,
+         "%s: with %.*s smartctl %s; smartctl run by your own rights can "
+         "still give tolvane a report: smartctl -A -d TYPE DEVICE | tolvane -",
+         opt, static_cast<int>(fmtquote(q, v)), q, t.writes);
     return false;
+  }
   case 'n':
     return checkmode(c, opt, v);
   case 'v':
@@ -186,7 +200,6 @@ bool check(cmdline *c, char letter, const char *opt, std::string_view v) {
 struct parser {
   cmdline *c;
   bool help, version;
-  bool typed;        // a device type was given
   std::size_t dslot; // where in c->argv the device type stands, or 0
 };
 
@@ -209,6 +222,7 @@ void option(parser *p, char letter, const char *opt, const char *v) {
     p->c->v = view::ata;
     return;
   case 'h':
+  case '?':
     p->help = true;
     return;
   case 'V':
@@ -235,7 +249,6 @@ void option(parser *p, char letter, const char *opt, const char *v) {
   }
   if (!check(p->c, letter, opt, v))
     return;
-  p->typed = p->typed || letter == 'd';
   if (letter == 'd')
     p->c->type = v;
   // A second device type replaces the first, where it stood: smartctl
@@ -250,20 +263,57 @@ void option(parser *p, char letter, const char *opt, const char *v) {
     p->dslot = p->c->argc - 1;
 }
 
+// Tells that the long option a, "--" and all, is ambiguous, naming the
+// options that the name before any '=' begins.
+void ambiguous(cmdline *c, std::string_view a) {
+  std::string_view name = a.substr(2, a.find('=') - 2);
+  char list[sizeof c->why] = "";
+  std::size_t n = 0;
+  int left = 0;
+  for (const longopt &o : klong)
+    left += o.name.starts_with(name) ? 1 : 0;
+  for (const longopt &o : klong) {
+    if (!o.name.starts_with(name))
+      continue;
+    left--;
+    const char *sep = n == 0 ? "" : left == 0 ? " or " : ", ";
+    int w = std::snprintf(list + n, sizeof list - n, "%s--%.*s", sep,
+                          static_cast<int>(o.name.size()), o.name.data());
+    n = std::min(n + static_cast<std::size_t>(std::max(w, 0)), sizeof list - 1);
+  }
+  char q[kquotelen];
+  tell(c, "%.*s could be %s",
+       static_cast<int>(fmtquote(q, a.substr(0, a.find('=')))), q, list);
+}
+
+// Tells that the argument a is no option of tolvane's or smartctl's; a
+// short option is shown by its letter.
+void unknown(cmdline *c, std::string_view a) {
+  char q[kquotelen];
+  tell(c, "%.*s is not an option", static_cast<int>(fmtquote(q, a)), q);
+}
+
 // Reads the long option at a, "--" and all, its value perhaps the next of
 // the n arguments at next; returns how many of those it took.
 int readlong(parser *p, const char *a, char *const *next, int n) {
   std::string_view body(a + 2);
   std::size_t eq = body.find('=');
-  const longopt *o = findlong(body.substr(0, eq));
-  if (o == nullptr)
+  bool several = false;
+  const longopt *o = findlong(body.substr(0, eq), &several);
+  if (o == nullptr) {
+    if (several)
+      ambiguous(p->c, a);
+    else
+      unknown(p->c, std::string_view(a, 2 + body.substr(0, eq).size()));
     return 0;
+  }
   char opt[24];
   std::snprintf(opt, sizeof opt, "--%.*s", static_cast<int>(o->name.size()),
                 o->name.data());
   if (o->arg == knone) {
-    // getopt_long refuses a value it does not take; so is it ignored.
-    if (eq == std::string_view::npos)
+    if (eq != std::string_view::npos)
+      tell(p->c, "%s takes no value", opt);
+    else
       option(p, o->letter, opt, nullptr);
     return 0;
   }
@@ -284,7 +334,10 @@ int readshort(parser *p, const char *a, char *const *next, int n) {
   for (const char *s = a + 1; *s != '\0'; s++) {
     char opt[3] = {'-', *s, '\0'};
     if (kshortval.find(*s) == std::string_view::npos) {
-      option(p, *s, opt, nullptr);
+      if (kshort.find(*s) == std::string_view::npos)
+        unknown(p->c, opt);
+      else
+        option(p, *s, opt, nullptr);
       continue;
     }
     if (s[1] != '\0') {
@@ -297,53 +350,74 @@ int readshort(parser *p, const char *a, char *const *next, int n) {
   return 0;
 }
 
-// Reads the n arguments at args as options, as getopt_long would: any
-// argument that is not one is passed over, and none after "--" is one.
+// Tells that the argument a, which comes before the device, is neither an
+// option nor an option's value: smartctl reads one device, and so does
+// tolvane.
+void stray(cmdline *c, std::string_view a) {
+  char q[kquotelen];
+  tell(c, "%.*s is a second device: tolvane reads one, the last argument",
+       static_cast<int>(fmtquote(q, a)), q);
+}
+
+// Reads the n arguments at args as options, as getopt_long would; none
+// after "--" is one.
 void readopts(parser *p, char *const *args, int n) {
+  bool opts = true;
   for (int i = 0; i < n; i++) {
     const char *a = args[i];
-    if (std::strcmp(a, "--") == 0)
-      return;
-    if (a[0] != '-' || a[1] == '\0')
+    if (opts && std::strcmp(a, "--") == 0) {
+      opts = false;
       continue;
-    if (a[1] == '-')
+    }
+    if (!opts || a[0] != '-' || a[1] == '\0')
+      stray(p->c, a);
+    else if (a[1] == '-')
       i += readlong(p, a, args + i + 1, n - i - 1);
     else
       i += readshort(p, a, args + i + 1, n - i - 1);
   }
 }
 
-// The device: the last argument, which smartctl must not take for an
-// option. Returns false for a usage error.
-bool readdev(parser *p, const char *dev) {
-  cmdline *c = p->c;
+// Tells what is wrong with dev, the last argument, as a device: that
+// smartctl would take it for an option, before any fault of the options
+// before it.
+void checkdev(cmdline *c, const char *dev) {
   if (dev[0] == '\0') {
     tell(c, "%s", "the device is empty");
-    return false;
-  }
-  if (std::strcmp(dev, "-") == 0) {
-    if (p->typed) {
-      tell(c, "%s", "-d does not go with -");
-      return false;
-    }
-    c->dev = nullptr;
-    return true;
-  }
-  if (dev[0] == '-') {
+  } else if (dev[0] == '-' && dev[1] != '\0') {
     char q[kquotelen];
     tell(c, "no device: the last argument, %.*s, begins with '-'",
          static_cast<int>(fmtquote(q, dev)), q);
-    return false;
   }
-  // push left room for it.
-  c->dev = dev;
-  c->argv[c->argc++] = dev;
-  return true;
+}
+
+// Sets the device dev, or "-" for standard input.
+void setdev(cmdline *c, const char *dev) {
+  if (std::strcmp(dev, "-") != 0) {
+    // push left room for it.
+    c->dev = dev;
+    c->argv[c->argc++] = dev;
+  } else if (c->type != nullptr) {
+    tell(c, "%s", "-d does not go with -");
+  }
+}
+
+// Sets the view that table, TOLVANE_TABLE's value or null, names.
+void settable(cmdline *c, const char *table) {
+  if (table == nullptr || *table == '\0')
+    return;
+  if (std::strcmp(table, "ata") == 0) {
+    c->v = view::ata;
+    return;
+  }
+  char q[kquotelen];
+  tell(c, "TOLVANE_TABLE: no table named %.*s (only 'ata')",
+       static_cast<int>(fmtquote(q, table)), q);
 }
 
 } // namespace
 
-void parseargs(int argc, char *const argv[], cmdline *c) {
+void parseargs(int argc, char *const argv[], const char *table, cmdline *c) {
   c->what = ask::run;
   c->v = view::table;
   c->dev = nullptr;
@@ -352,33 +426,30 @@ void parseargs(int argc, char *const argv[], cmdline *c) {
   c->argc = 0;
   c->argv[c->argc++] = "smartctl";
   c->argv[c->argc++] = "-A";
-  parser p{c, false, false, false, 0};
+  parser p{c, false, false, 0};
   if (argc < 2) {
     tell(c, "%s", "no device given");
     c->what = ask::usage;
     return;
   }
-  readopts(&p, argv + 1, argc - 2);
-  // The last argument is the device; read as options too, it may ask for
-  // the help or the version.
-  bool ok = c->why[0] == '\0';
   const char *last = argv[argc - 1];
+  checkdev(c, last);
+  readopts(&p, argv + 1, argc - 2);
+  // Read as options too, the last argument may ask for the help or the
+  // version; what else is wrong with it is that it is no device, told first.
   if (last[0] == '-' && last[1] != '\0') {
     parser q = p;
     readopts(&q, argv + argc - 1, 1);
     p.help = q.help;
     p.version = q.version;
-    // What is wrong with it is that it is no device, told below.
-    if (ok)
-      c->why[0] = '\0';
   }
-  if (ok)
-    ok = readdev(&p, last);
+  setdev(c, last);
+  settable(c, table);
   c->argv[c->argc] = nullptr;
   if (p.help)
     c->what = ask::help;
   else if (p.version)
     c->what = ask::version;
-  else if (!ok)
+  else if (c->why[0] != '\0')
     c->what = ask::usage;
 }

@@ -31,14 +31,15 @@ struct cmdline {
   // value stands alone, so smartctl never reads it as another option.
   const char *argv[kargmax];
   std::size_t argc;
-  char why[256]; // for ask::usage, the fault, as one line without newline
+  char why[320]; // for ask::usage, the fault, as one line without newline
 };
 
-// Reads tolvane's arguments, argv[0] being its name and the last the device:
-// --ata, -h and --help anywhere, --version, and smartctl's reading options
-// before the device (-d, -n, -H, -i, -A, -v, -F, -T, in their short, long
-// and clustered forms), each value checked. Every other argument is
-// ignored, a value of smartctl's with the option that takes it, so that
-// nothing that writes to a drive, opens a file or changes the report's
-// form ever reaches smartctl.
-void parseargs(int argc, char *const argv[], cmdline *c);
+// Reads tolvane's arguments, argv[0] being its name and the last the device,
+// and table, the value of TOLVANE_TABLE or null: --ata, -h and --help
+// anywhere, --version, and smartctl's reading options before the device
+// (-d, -n, -H, -i, -A, -v, -F, -T, in their short, long and clustered
+// forms), each value checked. smartctl's other options are ignored, each
+// with the value it takes, so that nothing that writes to a drive, opens a
+// file or changes the report's form ever reaches smartctl; an argument
+// that smartctl would refuse, or a second device, is a usage error.
+void parseargs(int argc, char *const argv[], const char *table, cmdline *c);

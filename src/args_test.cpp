@@ -23,7 +23,7 @@ parsed parse(const std::vector<std::string> &words) {
     argv.push_back(s.data());
   argv.push_back(nullptr);
   parsed p{};
-  parseargs(static_cast<int>(w.size()), argv.data(), &p.c);
+  parseargs(static_cast<int>(w.size()), argv.data(), nullptr, &p.c);
   if (p.c.what != ask::run)
     p.smart = "not run: " + std::string(p.c.why);
   for (std::size_t i = 1; p.c.what == ask::run && i < p.c.argc; i++) {
@@ -85,8 +85,8 @@ TEST(args, passed) {
       {"--noch=standby --dev sat --vend=9,minutes --heal /dev/sda",
        "-A -n standby -d sat -v 9,minutes -H /dev/sda"},
       // A second device type replaces the first, where it stood.
-      {"-d sat -H -d areca,1/2 /dev/sg0", "-A -d areca,1/2 -H /dev/sg0"},
-      {"-d jmb39x-q,0 -i /dev/sdc", "-A -d jmb39x-q,0 -i /dev/sdc"},
+      {"-d sat -H -d megaraid,1 /dev/sg0", "-A -d megaraid,1 -H /dev/sg0"},
+      {"-d sat+megaraid,1 -dnvme,0x1 /dev/sdc", "-A -d nvme,0x1 /dev/sdc"},
       // Nothing that writes, reads a file or changes the report's form,
       // nor the values such options take, whatever they look like.
       {"-s on -o off -S on -t short -C -X --set=standby,now -B /etc/x "
@@ -98,17 +98,10 @@ TEST(args, passed) {
       {"--log=error --smart on --get all --drivedb -H --format=brief "
        "--json=H --identify=n --scan --scan-open --badsum -i /dev/sda",
        "-A /dev/sda"},
-      // A value a long option does not take, an unknown or ambiguous one,
-      // a stray word, and all after "--".
-      {"--health=x --s --nosuch --dev= x /dev/sda", "not run: --device: '' "
-                                                    "is not a device type"},
-      {"--health=x --s --nosuch y --a /dev/sda", "-A /dev/sda"},
-      {"-- -H -d sat /dev/sda", "-A /dev/sda"},
-      {"-H -- -i /dev/sda", "-A -H /dev/sda"},
-      {"- -H /dev/sda", "-A -H /dev/sda"},
+      // The device after "--", which ends the options.
+      {"-H -- /dev/sda", "-A -H /dev/sda"},
+      {"-- -", "-A"},
       {"--ata /dev/sda", "-A /dev/sda"},
-      // 64 bytes is the most.
-      {"-d " + t64 + " /dev/sda", "-A -d " + t64 + " /dev/sda"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(parse(split(c.args)).smart, c.want) << c.args;
@@ -134,17 +127,61 @@ TEST(args, refused) {
       {{"-d", "/dev/sda"}, "-d needs a value"},
       {{"--nocheck", "/dev/sda"}, "--nocheck needs a value"},
       {{"-H", "-v", "/dev/sda"}, "-v needs a value"},
-      {{"-d", "sat;rm", "/dev/sda"}, "-d: 'sat;rm' is not a device type"},
-      {{"--device=a b", "/dev/sda"}, "--device: 'a b' is not a device type"},
-      {{"-d", "-x", "/dev/sda"}, "-d: '-x' is not a device type"},
-      {{"-d", "sat\nx", "/dev/sda"}, "-d: 'sat?x' is not a device type"},
-      {{"-d", "\xc3\xb6", "/dev/sda"}, "-d: '\xc3\xb6' is not a device type"},
+      {{"-d", "sat;rm", "/dev/sda"},
+       "-d: 'sat;rm' is not a device type that tolvane takes"},
+      {{"--device=a b", "/dev/sda"},
+       "--device: 'a b' is not a device type that tolvane takes"},
+      {{"--dev=", "/dev/sda"},
+       "--device: '' is not a device type that tolvane takes"},
+      {{"-d", "-x", "/dev/sda"},
+       "-d: '-x' is not a device type that tolvane takes"},
+      {{"-d", "test", "/dev/sda"},
+       "-d: 'test' is not a device type that tolvane takes"},
+      {{"-d", "sat\nx", "/dev/sda"},
+       "-d: 'sat?x' is not a device type that tolvane takes"},
+      {{"-d", "\xc3\xb6", "/dev/sda"},
+       "-d: '\xc3\xb6' is not a device type that tolvane takes"},
       {{"-d", std::string(65, 'a'), "/dev/sda"},
        "-d: 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-       "...' is not a device type"},
+       "...' is not a device type that tolvane takes"},
       {{"-d", big, "/dev/sda"},
        "-d: 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-       "...' is not a device type"},
+       "...' is not a device type that tolvane takes"},
+      {{"-d", "jmb39x,0,force", "/dev/sda"},
+       "-d: with 'jmb39x,0,force' smartctl writes sectors of the disk to "
+       "reach the disks behind it; smartctl run by your own rights can still "
+       "give tolvane a report: smartctl -A -d TYPE DEVICE | tolvane -"},
+      {{"--device=sat+areca,1", "/dev/sda"},
+       "--device: with 'sat+areca,1' smartctl sends the controller a WRITE "
+       "BUFFER; smartctl run by your own rights can still give tolvane a "
+       "report: smartctl -A -d TYPE DEVICE | tolvane -"},
+      // What smartctl would refuse: an option of neither, a value where
+      // none is taken, an option that a prefix leaves open, a second
+      // device, whatever comes after "--".
+      {{"-Z", "/dev/sda"}, "'-Z' is not an option"},
+      {{"-HZi", "/dev/sda"}, "'-Z' is not an option"},
+      {{"-\x1b", "/dev/sda"}, "'-?' is not an option"},
+      {{"--ATA", "/dev/sda"}, "'--ATA' is not an option"},
+      {{"--bogus=1", "/dev/sda"}, "'--bogus' is not an option"},
+      {{"--ata=yes", "/dev/sda"}, "--ata takes no value"},
+      {{"--heal=", "/dev/sda"}, "--health takes no value"},
+      {{"--at", "/dev/sda"}, "'--at' could be --ata or --attributes"},
+      {{"--s=1", "/dev/sda"},
+       "'--s' could be --saveauto, --scan, --scan-open, --set or --smart"},
+      {{"/dev/nvme0", "/dev/nvme1"},
+       "'/dev/nvme0' is a second device: tolvane reads one, the last "
+       "argument"},
+      {{"-H", "x y", "-i", "/dev/sda"},
+       "'x y' is a second device: tolvane reads one, the last argument"},
+      {{"-", "/dev/sda"},
+       "'-' is a second device: tolvane reads one, the last argument"},
+      {{"--", "-H", "/dev/sda"},
+       "'-H' is a second device: tolvane reads one, the last argument"},
+      {{"-H", "--", "--", "/dev/sda"},
+       "'--' is a second device: tolvane reads one, the last argument"},
+      // The device's fault is told before those of the options.
+      {{"/dev/sda", "-H"},
+       "no device: the last argument, '-H', begins with '-'"},
       {{"-d", "sat", "-"}, "-d does not go with -"},
       {{"-n", "bogus", "/dev/sda"}, "-n: 'bogus' is not a power mode"},
       {{"-n", "bogus,1", "/dev/sda"}, "-n: 'bogus' is not a power mode"},
@@ -184,7 +221,8 @@ TEST(args, refused) {
       {{"-F", "-x", "/dev/sda"}, "-F: '-x' is not a firmware bug type"},
       {{"-T", "lax", "/dev/sda"}, "-T: 'lax' is not a tolerance"},
       // The first fault is the one told.
-      {{"-T", "lax", "-n", "x", ""}, "-T: 'lax' is not a tolerance"},
+      {{"-T", "lax", "-n", "x", "/dev/sda"}, "-T: 'lax' is not a tolerance"},
+      {{"-T", "lax", "-n", "x", ""}, "the device is empty"},
   };
   for (const auto &c : cases) {
     cmdline p = parse(c.args).c;
@@ -213,7 +251,8 @@ TEST(args, asks) {
       // A value is no option, whatever it reads.
       {{"-d", "--help", "/dev/sda"}, ask::usage},
       {{"-n", "-h", "/dev/sda"}, ask::usage},
-      {{"--", "-h", "/dev/sda"}, ask::run},
+      {{"--", "-h", "/dev/sda"}, ask::usage},
+      {{"-?", "/dev/sda"}, ask::help},
       {{"-"}, ask::run},
   };
   for (const auto &c : cases)
@@ -223,7 +262,6 @@ TEST(args, asks) {
 TEST(args, views) {
   EXPECT_EQ(parse({"--ata", "/dev/sda"}).c.v, view::ata);
   EXPECT_EQ(parse({"-A", "--ata", "-i", "-"}).c.v, view::ata);
-  EXPECT_EQ(parse({"--at", "/dev/sda"}).c.v, view::table);
   EXPECT_EQ(parse({"/dev/sda"}).c.v, view::table);
   EXPECT_EQ(parse({"-"}).c.dev, nullptr);
   EXPECT_NE(parse({"/dev/sda"}).c.dev, nullptr);

@@ -1,0 +1,125 @@
+#include "devtype.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+// Takes the text p from the front of *t if it is there.
+bool take(std::string_view *t, std::string_view p) {
+  if (!t->starts_with(p))
+    return false;
+  t->remove_prefix(p.size());
+  return true;
+}
+
+// Takes a decimal number of lo to hi from the front of *t, written as the
+// manual writes one: digits alone, no sign, no leading zero.
+bool takenum(std::string_view *t, std::uint32_t lo, std::uint32_t hi) {
+  std::uint32_t n = 0;
+  auto r = std::from_chars(t->data(), t->data() + t->size(), n);
+  auto len = static_cast<std::size_t>(r.ptr - t->data());
+  if (r.ec != std::errc{} || len == 0 || (len > 1 && (*t)[0] == '0') ||
+      n < lo || n > hi)
+    return false;
+  t->remove_prefix(len);
+  return true;
+}
+
+// Takes ",0xN", an NVMe namespace id in hex as smartctl reads one, 32 bits
+// at most, from the front of *t, if it is there.
+bool takensid(std::string_view *t) {
+  if (!take(t, ",0x"))
+    return false;
+  std::uint32_t n = 0;
+  auto r = std::from_chars(t->data(), t->data() + t->size(), n, 16);
+  auto len = static_cast<std::size_t>(r.ptr - t->data());
+  if (r.ec != std::errc{} || len == 0 || len > 8)
+    return false;
+  t->remove_prefix(len);
+  return true;
+}
+
+// sat[,auto][,N]
+bool issat(std::string_view t) {
+  if (!take(&t, "sat"))
+    return false;
+  take(&t, ",auto");
+  return t.empty() || t == ",0" || t == ",12" || t == ",16";
+}
+
+// The disks behind a RAID controller that smartctl reads as SCSI devices, and
+// so can tunnel sat or scsi to.
+bool israid(std::string_view t) {
+  if (take(&t, "megaraid,"))
+    return takenum(&t, 0, 127) && t.empty();
+  if (take(&t, "cciss,"))
+    return takenum(&t, 0, 15) && t.empty();
+  if (take(&t, "aacraid,"))
+    return takenum(&t, 0, INT32_MAX) && take(&t, ",") &&
+           takenum(&t, 0, INT32_MAX) && take(&t, ",") &&
+           takenum(&t, 0, INT32_MAX) && t.empty();
+  return false;
+}
+
+bool isplain(std::string_view t) {
+  for (std::string_view w :
+       {"ata", "scsi", "auto", "usbcypress", "usbprolific", "usbsunplus",
+        "sntasmedia", "sntrealtek", "marvell"})
+    if (t == w)
+      return true;
+  if (issat(t) || israid(t))
+    return true;
+  if (take(&t, "3ware,"))
+    return takenum(&t, 0, 127) && t.empty();
+  if (take(&t, "nvme") || take(&t, "sntjmicron"))
+    return t.empty() || (takensid(&t) && t.empty());
+  if (take(&t, "usbjmicron")) {
+    take(&t, ",p");
+    take(&t, ",x");
+    return t.empty() || t == ",0" || t == ",1";
+  }
+  if (take(&t, "hpt,"))
+    return takenum(&t, 1, 4) && take(&t, "/") && takenum(&t, 1, 128) &&
+           (t.empty() || (take(&t, "/") && takenum(&t, 1, 4) && t.empty()));
+  return false;
+}
+
+// The types with which smartctl writes to a drive or its controller, and why,
+// wherever they stand in a tunnel.
+struct writer {
+  std::string_view name;
+  const char *why;
+};
+constexpr writer kwriters[] = {
+    {"jmb39x", "writes sectors of the disk to reach the disks behind it"},
+    {"jms56x", "writes sectors of the disk to reach the disks behind it"},
+    {"intelliprop", "picks the disk by writing to a log of the controller's"},
+    {"areca", "sends the controller a WRITE BUFFER"},
+    {"usbcypress,", "sends the bridge a command of the opcode given"},
+};
+
+const char *writes(std::string_view t) {
+  for (;;) {
+    for (const writer &w : kwriters)
+      if (t.starts_with(w.name))
+        return w.why;
+    std::size_t plus = t.find('+');
+    if (plus == std::string_view::npos)
+      return nullptr;
+    t.remove_prefix(plus + 1);
+  }
+}
+
+} // namespace
+
+typecheck checktype(std::string_view t) {
+  if (const char *why = writes(t); why != nullptr)
+    return {false, why};
+  std::size_t plus = t.find('+');
+  if (plus == std::string_view::npos)
+    return {isplain(t), nullptr};
+  std::string_view head = t.substr(0, plus), base = t.substr(plus + 1);
+  return {(issat(head) || head == "scsi") && (base == "scsi" || israid(base)),
+          nullptr};
+}

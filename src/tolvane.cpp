@@ -12,6 +12,7 @@
 #include "convert.h"
 #include "fdio.h"
 #include "proc.h"
+#include "quote.h"
 #include "version.h"
 
 namespace {
@@ -59,14 +60,17 @@ bool killed(cvend end, int st) {
 }
 
 // Tells smartctl's message, a line of standard error each, where it said
-// why it could not read the drive; false where it said nothing.
+// why it could not read the drive; false where it said nothing. It echoes
+// the device as the caller gave it, so its lines are shown safe too.
 bool tellmsg(const cvresult &r) {
+  static char line[kmsgmax];
   const char *p = r.msg, *end = r.msg + r.msglen;
   while (p < end) {
     const char *nl = static_cast<const char *>(
         std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    std::fprintf(stderr, "tolvane: smartctl: %.*s\n", static_cast<int>(nl - p),
-                 p);
+    std::size_t n = fmtsafe(line, {p, static_cast<std::size_t>(nl - p)});
+    std::fprintf(stderr, "tolvane: smartctl: %.*s\n", static_cast<int>(n),
+                 line);
     p = nl + 1;
   }
   return r.nmsg != 0;
@@ -112,9 +116,11 @@ int status(const char *dev, view v, const cvresult &r, int st) {
       std::fprintf(stderr, "tolvane: smartctl: exit status %d\n", code);
     return 1;
   }
+  char q[kquotelen] = "standard input";
+  std::size_t n = dev != nullptr ? fmtquote(q, dev) : std::strlen(q);
   std::fprintf(stderr,
-               "tolvane: %s: no NVMe health section in smartctl's report\n",
-               dev != nullptr ? dev : "standard input");
+               "tolvane: %.*s: no NVMe health section in smartctl's report\n",
+               static_cast<int>(n), q);
   return 0;
 }
 
@@ -172,7 +178,8 @@ int usage(const char *why) {
 
 int main(int argc, char *argv[]) {
   static cmdline cl;
-  parseargs(argc, argv, &cl);
+  // For consumers that take a program's path and fixed arguments alone.
+  parseargs(argc, argv, std::getenv("TOLVANE_TABLE"), &cl);
   switch (cl.what) {
   case ask::help:
     return putout(kwhat) != 0 || putout(kusage) != 0 ? 1 : putout(khelp);
@@ -182,16 +189,6 @@ int main(int argc, char *argv[]) {
     return usage(cl.why);
   case ask::run:
     break;
-  }
-  // For consumers that take a program's path and fixed arguments alone.
-  if (const char *t = std::getenv("TOLVANE_TABLE"); t != nullptr && *t != 0) {
-    if (std::strcmp(t, "ata") != 0) {
-      std::fprintf(stderr,
-                   "tolvane: TOLVANE_TABLE: no table named '%s' (only 'ata')\n",
-                   t);
-      return 2;
-    }
-    cl.v = view::ata;
   }
   return run(cl);
 }

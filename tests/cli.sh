@@ -80,12 +80,20 @@ expect_args() {
 
 mk='SMART/Health Information (NVMe Log 0x02)\n'
 
+# The device types with which smartctl only reads the drive, each at the
+# bounds of its parameters.
+readtypes='ata scsi nvme nvme,0xffffffff sat sat,auto sat,12 sat,auto,16
+  usbcypress usbjmicron usbjmicron,p,x,1 usbprolific usbsunplus sntasmedia
+  sntjmicron sntjmicron,0x1 sntrealtek marvell megaraid,127 cciss,15 3ware,0
+  aacraid,0,0,66 hpt,1/3 hpt,4/128/4 auto sat+megaraid,2 sat,auto+cciss,0
+  scsi+aacraid,1,0,4'
+
 # The reports of the real smartctl, with the exit status it gave, in both
 # views. A report with a health section is converted whatever the status;
 # one without tells why on standard error. The ATA view is smartctl's own
 # output and status, with bit 4 for a Pre-fail attribute that fails.
 case_fixtures() {
-  nosec="tolvane: /dev/nvme0: no NVMe health section in smartctl's report\n"
+  nosec="tolvane: '/dev/nvme0': no NVMe health section in smartctl's report\n"
   nodev='tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device\n'
   # report | smartctl's status | view | output | standard error | status
   while IFS='|' read -r f st v out err want; do
@@ -143,7 +151,7 @@ smartctl 7.3\nCopyright\n\n$perm\n|2|tolvane: smartctl: $perm\n|1
 smartctl 7.3\n\n$perm\n|1|tolvane: smartctl: $perm\n|1
 smartctl 7.3\n\n$perm\n|4|tolvane: smartctl: $perm\n|1
 smartctl 7.3\n\n$perm\n|6|tolvane: smartctl: $perm\n|1
-smartctl 7.3\n\n$perm\n|8|tolvane: /dev/nvme0: no NVMe health section in smartctl's report\n|0
+smartctl 7.3\n\n$perm\n|8|tolvane: '/dev/nvme0': no NVMe health section in smartctl's report\n|0
 smartctl 7.3\n\nA\n   \nB  \n\nC\n|2|tolvane: smartctl: A\ntolvane: smartctl: B\ntolvane: smartctl: C\n|1
 $perm\nsecond line|2|tolvane: smartctl: $perm\ntolvane: smartctl: second line\n|1
 smartctl 7.3\n\n|2|tolvane: smartctl: exit status 2\n|1
@@ -243,7 +251,7 @@ case_args() {
     expect_rc 0
   done <<EOF
  /dev/nvme0| -A /dev/nvme0
- --all x /dev/nvme0n1| -A /dev/nvme0n1
+ --all /dev/nvme0n1| -A /dev/nvme0n1
  -n standby -A -i /dev/sda| -A -n standby -i /dev/sda
  -A --nocheck=standby -v 190,temp10x -d sat /dev/sda| -A -n standby -v 190,temp10x -d sat /dev/sda
  --nocheck standby,0,3 -Hi /dev/sda| -A -n standby,0,3 -H -i /dev/sda
@@ -254,28 +262,32 @@ case_args() {
  -v 9,minutes -v 5,raw16(raw16) /dev/sda| -A -v 9,minutes -v 5,raw16(raw16) /dev/sda
  -F samsung --firmwarebug=swapid -T permissive --tolerance verypermissive /dev/sda| -A -F samsung -F swapid -T permissive -T verypermissive /dev/sda
  --noch=standby --vend=9,minutes /dev/sda| -A -n standby -v 9,minutes /dev/sda
- -d sntjmicron /dev/sdb| -A -d sntjmicron /dev/sdb
  --device=megaraid,0 /dev/sdb| -A -d megaraid,0 /dev/sdb
  --device nvme,0x1 /dev/nvme0| -A -d nvme,0x1 /dev/nvme0
  -dsat+megaraid,1 /dev/sda| -A -d sat+megaraid,1 /dev/sda
- -d sat -A -H -d areca,1/2 /dev/sg0| -A -d areca,1/2 -H /dev/sg0
- -d jmb39x-q,0 -i /dev/sdc| -A -d jmb39x-q,0 -i /dev/sdc
- -d A.b_9 /dev/sda| -A -d A.b_9 /dev/sda
- --devices=sat /dev/sda| -A /dev/sda
- --device-type sat /dev/sda| -A /dev/sda
+ -d sat -A -H -d cciss,2 /dev/sg0| -A -d cciss,2 -H /dev/sg0
  -s on -o off -S on -t long -C -X --set=standby,now -B /etc/x -l error -r ioctl -g all -q silent -x -a -c -j --json -f brief /dev/sda| -A /dev/sda
  -l -H -s -d -t -n -B -i /dev/sda| -A /dev/sda
  -lerror -sdon -qHi -B+/etc/x -fbrief -xac /dev/sda| -A /dev/sda
  --log error --smart=on --drivedb -H --json=H --scan --scan-open -i /dev/sda| -A -i /dev/sda
- -- -H -d sat /dev/sda| -A /dev/sda
+ -H -- /dev/sda| -A -H /dev/sda
 EOF
-  run 'x y' '$(touch p)' '' /dev/nvme0
-  expect_args -A /dev/nvme0
+  # Every device type with which smartctl only reads passes on as it is.
+  for t in $readtypes; do
+    rm -f "$log/args"
+    run -d "$t" /dev/sda
+    expect_args -A -d "$t" /dev/sda
+    expect_rc 0
+  done
   # A value that smartctl could take for an option or would refuse, one
-  # that a shell would make more of, or a device that smartctl would take
-  # for an option, is refused with the fault named, and nothing runs.
+  # that a shell would make more of, an option neither knows, or a device
+  # that smartctl would take for an option, is refused with the fault
+  # named, and nothing runs.
   long=$(printf '%5000s' '' | tr ' ' a)
   a64=$(printf '%64s' '' | tr ' ' a)
+  nottype='is not a device type that tolvane takes'
+  own='smartctl run by your own rights can still give tolvane a report: smartctl -A -d TYPE DEVICE | tolvane -'
+  second='is a second device: tolvane reads one, the last argument'
   # arguments, each after a space | the fault
   while IFS='|' read -r args why; do
     rm -f "$log/args"
@@ -286,13 +298,26 @@ EOF
     expect_rc 2
     [ ! -e "$log/args" ] || fail "smartctl ran for: $args"
   done <<EOF
- -d sat;rm /dev/sda|-d: 'sat;rm' is not a device type
- --device=sat\$x /dev/sda|--device: 'sat\$x' is not a device type
- -d -x /dev/sda|-d: '-x' is not a device type
- -d ;sat /dev/sda|-d: ';sat' is not a device type
- -d ö /dev/sda|-d: 'ö' is not a device type
- -d ${a64}a /dev/sda|-d: '$a64...' is not a device type
- -d $long /dev/sda|-d: '$a64...' is not a device type
+ -d sat;rm /dev/sda|-d: 'sat;rm' $nottype
+ --device=sat\$x /dev/sda|--device: 'sat\$x' $nottype
+ -d -x /dev/sda|-d: '-x' $nottype
+ -d ;sat /dev/sda|-d: ';sat' $nottype
+ -d ö /dev/sda|-d: 'ö' $nottype
+ -d ${a64}a /dev/sda|-d: '$a64...' $nottype
+ -d $long /dev/sda|-d: '$a64...' $nottype
+ -d test /dev/sda|-d: 'test' $nottype
+ -d A.b_9 /dev/sda|-d: 'A.b_9' $nottype
+ -d megaraid,128 /dev/sda|-d: 'megaraid,128' $nottype
+ -d sat,13 /dev/sda|-d: 'sat,13' $nottype
+ -d nvme,1 /dev/nvme0|-d: 'nvme,1' $nottype
+ -d sat+3ware,0 /dev/sda|-d: 'sat+3ware,0' $nottype
+ -d jmb39x,0,s62,force /dev/sda|-d: with 'jmb39x,0,s62,force' smartctl writes sectors of the disk to reach the disks behind it; $own
+ -d jmb39x-q,2 /dev/sda|-d: with 'jmb39x-q,2' smartctl writes sectors of the disk to reach the disks behind it; $own
+ --device=jms56x,1 /dev/sda|--device: with 'jms56x,1' smartctl writes sectors of the disk to reach the disks behind it; $own
+ -d intelliprop,1+sat /dev/sda|-d: with 'intelliprop,1+sat' smartctl picks the disk by writing to a log of the controller's; $own
+ -d areca,1/1 /dev/sg0|-d: with 'areca,1/1' smartctl sends the controller a WRITE BUFFER; $own
+ -d sat+areca,2 /dev/sg0|-d: with 'sat+areca,2' smartctl sends the controller a WRITE BUFFER; $own
+ -dusbcypress,0x2a /dev/sdb|-d: with 'usbcypress,0x2a' smartctl sends the bridge a command of the opcode given; $own
  -d /dev/sda|-d needs a value
  --device /dev/sda|--device needs a value
  -d sat -|-d does not go with -
@@ -307,35 +332,132 @@ EOF
  -T lax /dev/sda|-T: 'lax' is not a tolerance
  -H|no device: the last argument, '-H', begins with '-'
  /dev/sda -d|no device: the last argument, '-d', begins with '-'
+ /dev/sda -H|no device: the last argument, '-H', begins with '-'
+ --ATA /dev/nvme0|'--ATA' is not an option
+ --bogus /dev/nvme0|'--bogus' is not an option
+ --devices=sat /dev/sda|'--devices' is not an option
+ -Z /dev/nvme0|'-Z' is not an option
+ -HZ /dev/nvme0|'-Z' is not an option
+ --ata=yes /dev/nvme0|--ata takes no value
+ --health=x /dev/nvme0|--health takes no value
+ --at /dev/nvme0|'--at' could be --ata or --attributes
+ --i /dev/nvme0|'--i' could be --identify or --info
+ /dev/nvme0 /dev/nvme1|'/dev/nvme0' $second
+ --all x /dev/nvme0|'x' $second
+ - /dev/nvme0|'-' $second
+ -- -H -d sat /dev/sda|'-H' $second
 EOF
-  # Values no word splitting can give.
-  # value | the fault
-  while IFS='|' read -r t why; do
+  # Values no word splitting can give: the arguments, each on a line of its
+  # own in printf's %b form | the fault
+  while IFS='|' read -r args why; do
     rm -f "$log/args"
-    for form in sep eq; do
-      if [ $form = sep ]; then
-        run -d "$t" /dev/sda
-      else
-        run --device="$t" /dev/sda
-      fi
-      [ $form = sep ] || why=--device${why#-d}
-      expect_out ''
-      expect_err "tolvane: $why\n$usage"
-      expect_rc 2
-      [ ! -e "$log/args" ] || fail "smartctl ran for the type '$t'"
-    done
+    set --
+    while IFS= read -r a; do set -- "$@" "$a"; done <<ARGS
+$(printf '%b\n' "$args")
+ARGS
+    run "$@"
+    expect_out ''
+    expect_err "tolvane: $why\n$usage"
+    expect_rc 2
+    [ ! -e "$log/args" ] || fail "smartctl ran for: $args"
   done <<EOF
-|-d: '' is not a device type
-a b|-d: 'a b' is not a device type
-$(printf 'sat\033x')|-d: 'sat?x' is not a device type
+-d\n\n/dev/sda|-d: '' $nottype
+--device=\n/dev/sda|--device: '' $nottype
+-d\na b\n/dev/sda|-d: 'a b' $nottype
+-d\nsat\033x\n/dev/sda|-d: 'sat?x' $nottype
+-d\nsat\0302\0233x\n/dev/sda|-d: 'sat?x' $nottype
+-d\nsat\0342\0200\0250x\n/dev/sda|-d: 'sat?x' $nottype
+-n\nstandby \tx\n/dev/sda|-n: 'standby ?x' is not a power mode
+-\033[31m\n/dev/sda|'-?' is not an option
+--x\033]0;t\007\n/dev/sda|'--x?]0;t?' is not an option
+x y\n\$(touch p)\n/dev/nvme0|'x y' $second
+\n/dev/nvme0|'' $second
 EOF
+  # Newlines, which no line of the table above can hold.
   run -d "$(printf 'sat\nx')" /dev/sda
-  expect_err "tolvane: -d: 'sat?x' is not a device type\n$usage"
-  run -n "standby $(printf '\t')x" /dev/sda
-  expect_err "tolvane: -n: 'standby ?x' is not a power mode\n$usage"
-  run -d "$a64" /dev/sda
-  expect_args -A -d "$a64" /dev/sda
-  expect_rc 0
+  expect_err "tolvane: -d: 'sat?x' $nottype\n$usage"
+  run "$(printf '/dev/a\nb')" /dev/sda
+  expect_err "tolvane: '/dev/a?b' $second\n$usage"
+  [ ! -e p ] || fail "a shell ran"
+}
+
+# The real smartctl is the judge of its own command line: what it refuses,
+# tolvane refuses, and every device type and form of a reading option that
+# tolvane passes on, it takes. It runs here on a device that is not there,
+# so that it can only say so.
+case_verdicts() {
+  real=
+  for d in /usr/sbin /sbin /usr/bin /bin; do
+    [ -x "$d/smartctl" ] && real=$d/smartctl && break
+  done
+  if [ -z "$real" ]; then
+    if [ "${CI:-}" = true ]; then
+      echo "FAIL: $name: no smartctl (package smartmontools), and CI needs it"
+      exit 1
+    fi
+    echo "skipping: no smartctl (package smartmontools)"
+    exit 77
+  fi
+  none=/dev/tolvane-none
+  # refused: smartctl names the fault in its own lines.
+  refused() {
+    "$real" "$@" >"$tmp/real" 2>&1
+    grep -q '^=======> \|^ERROR: smartctl' "$tmp/real"
+  }
+  while read -r args; do
+    # shellcheck disable=SC2086
+    refused $args $none || fail "smartctl takes: $args"
+    # shellcheck disable=SC2086
+    run $args $none
+    expect_rc 2
+  done <<EOF
+--ATA
+--bogus
+-Z
+-HZi
+--health=x
+--attributes=1
+--i
+-d bogus
+-d test,x
+-d nvme,1
+-d sat,13
+-d sat+sat
+-d megaraid
+-d 3ware,128
+-d hpt,1/129
+-d aacraid,0,0
+-n bogus
+-n standby,256
+-T lax
+/dev/nvme0
+-- -H
+EOF
+  report "${mk}A: 1\n"
+  for t in $readtypes; do
+    rm -f "$log/args"
+    run -d "$t" $none
+    expect_rc 0
+    ! refused -A -d "$t" $none || fail "smartctl refuses -d $t: $(head -n 5 "$tmp/real")"
+  done
+  while read -r args; do
+    rm -f "$log/args"
+    # shellcheck disable=SC2086
+    run $args $none
+    expect_rc 0
+    set --
+    while read -r a; do set -- "$@" "$a"; done <"$log/args"
+    ! refused "$@" || fail "smartctl refuses what tolvane gives it for $args: $*"
+  done <<EOF
+-A --nocheck=standby -v 190,temp10x -d sat
+--nocheck standby,0,3 -Hi
+-Hdsat -nstandby
+--health --info --attributes
+-v 9,minutes -v 5,raw16(raw16) -v N,raw48:543210,Name_1
+-F samsung --firmwarebug=swapid -T permissive --tolerance verypermissive
+--noch=standby --vend=9,minutes --dev sat
+-H --
+EOF
 }
 
 # The readings that ATA consumers judge, each through the binary from a
@@ -423,7 +545,7 @@ case_stdin() {
       [ "$v" = ata ] && set -- --ata
       STANDIN_REPORT=$f run "$@" /dev/nvme0
       mv "$tmp/out" "$tmp/want"
-      sed 's|/dev/nvme0|standard input|' "$tmp/err" >"$tmp/wanterr"
+      sed "s|'/dev/nvme0'|standard input|" "$tmp/err" >"$tmp/wanterr"
       want=$rc
       rm -f "$log/args"
       "$timeout" 20 "$tolvane" "$@" - <"$f" >"$tmp/out" 2>"$tmp/err"
@@ -527,7 +649,7 @@ case_section() {
   report 'Smartctl open device: /dev/nvme1 failed: No such device\n'
   run /dev/nvme0
   expect_out "$hdr\n"
-  expect_err "tolvane: /dev/nvme0: no NVMe health section in smartctl's report\n"
+  expect_err "tolvane: '/dev/nvme0': no NVMe health section in smartctl's report\n"
   expect_rc 0
 }
 
@@ -1077,10 +1199,18 @@ case_ata() {
     STANDIN_REPORT=$data/$f.txt TOLVANE_TABLE= run /dev/nvme0
     expect_outfile "$data/$f.out"
   done
-  STANDIN_REPORT=$data/nvme0-after-io.txt TOLVANE_TABLE=ATA run /dev/nvme0
-  expect_out ''
-  expect_err "tolvane: TOLVANE_TABLE: no table named 'ATA' (only 'ata')\n"
-  expect_rc 2
+  # A wrong table is a usage error, shown safe and bounded whatever it
+  # holds; the help still goes out.
+  big=$(printf '%120000s' '' | tr ' ' x)
+  x64=$(printf '%64s' '' | tr ' ' x)
+  for t in "ATA|'ATA'" "$(printf 'ata\nX\033[31m')|'ata?X?[31m'" "$big|'$x64...'"; do
+    STANDIN_REPORT=$data/nvme0-after-io.txt TOLVANE_TABLE=${t%|*} run /dev/nvme0
+    expect_out ''
+    expect_err "tolvane: TOLVANE_TABLE: no table named ${t#*|} (only 'ata')\n$usage"
+    expect_rc 2
+  done
+  TOLVANE_TABLE=ATA run --help /dev/nvme0
+  expect_rc 0
   # More lines than IDs: rows up to the last, and the count of the rest;
   # the known lines keep their own IDs, and a failing one still fails.
   { printf 'smartctl 7.3\n\n'"$mk"

@@ -124,7 +124,7 @@ critical warning 0x04|$data/nvme0-health-warning-0x04.txt|0|/dev/nvme0|2|NVME CR
 critical warning, thresholds high|$data/nvme0-health-warning-0x04.txt|0|-w 100 -c 100 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 0%%, Critical_Warning 0x04 | Percentage_Used=0%%;100;100 Critical_Warning=4
 lookalike names ignored|${mk}Percentage Used Extra: 99\nCritical Warning: 0x00\nPercentage Used: 1%%\nPercentage Used: 99%%\n|0|/dev/nvme0|0|NVME OK - /dev/nvme0: Percentage_Used 1%%, Critical_Warning 0x00 | Percentage_Used=1%%;80;90 Critical_Warning=0
 no such device|$data/nvme1-missing.txt|2|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1: tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device
-no health section|$data/nvme1-missing.txt|0|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1: tolvane: /dev/nvme1: no NVMe health section in smartctl's report
+no health section|$data/nvme1-missing.txt|0|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1: tolvane: '/dev/nvme1': no NVMe health section in smartctl's report
 no Percentage_Used|${mk}Critical Warning: 0x04\n|0|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
 no Critical_Warning|${mk}Percentage Used: 95%%\n|0|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
 no device|$ex/nvme0.txt|0||3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
@@ -165,8 +165,8 @@ a device type after the thresholds|$ex/nvme0.txt|0|-w 2 -d sntjmicron -c 3 /dev/
 no device type, none passed|$ex/nvme0.txt|0|/dev/nvme0|0|-A /dev/nvme0|NVME OK - /dev/nvme0: $ok;80;90 Critical_Warning=0
 smartctl's message of three lines|$data/null-unknown-type.txt|1|/dev/null|3|-A /dev/null|NVME UNKNOWN - /dev/null: tolvane: smartctl: /dev/null: Unable to detect device type
 the same with a device type|$data/null-unknown-type.txt|1|-d sat /dev/null|3|-A -d sat /dev/null|NVME UNKNOWN - /dev/null: tolvane: smartctl: /dev/null: Unable to detect device type
-a device type refused|$ex/nvme0.txt|0|-d sat;rm /dev/sda|3||NVME UNKNOWN - /dev/sda: tolvane: -d: 'sat;rm' is not a device type
-a device type that is an option|$ex/nvme0.txt|0|-d -x /dev/sda|3||NVME UNKNOWN - /dev/sda: tolvane: -d: '-x' is not a device type
+a device type refused|$ex/nvme0.txt|0|-d sat;rm /dev/sda|3||NVME UNKNOWN - /dev/sda: tolvane: -d: 'sat;rm' is not a device type that tolvane takes
+a device type that is an option|$ex/nvme0.txt|0|-d -x /dev/sda|3||NVME UNKNOWN - /dev/sda: tolvane: -d: '-x' is not a device type that tolvane takes
 a device type without its device|$ex/nvme0.txt|0|-d sat|3||NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 EOT
   unset STANDIN_LOG
@@ -217,7 +217,7 @@ case_cron() {
   expect_status 1 "missing device"
   STANDIN_REPORT=$data/nvme1-missing.txt run "$ex/cron-tolvane" /dev/nvme1
   expect "$tmp/out" '' "no health section"
-  expect "$tmp/err" "tolvane: /dev/nvme1: no NVMe health section in smartctl's report\ncron-tolvane: /dev/nvme1: no table logged\n" "no health section"
+  expect "$tmp/err" "tolvane: '/dev/nvme1': no NVMe health section in smartctl's report\ncron-tolvane: /dev/nvme1: no table logged\n" "no health section"
   expect_status 1 "no health section"
 
   # Nor is a device that tolvane could not read; the others still are.

@@ -119,9 +119,10 @@ int main(int argc, char **argv) {
     return 1;
   }
   bool told = args.size() == 3;
-  std::string dev = told ? args[2] : "";
+  // A message names a device quoted, as the caller gave it.
+  std::string dev = told ? "'" + args[2] + "'" : "";
   // A report on standard input comes with no status of smartctl's.
-  if (dev == "-") {
+  if (dev == "'-'") {
     dev = "standard input";
     st = 0;
   }

@@ -24,6 +24,8 @@ volatile sig_atomic_t fwdpid;
 volatile sig_atomic_t fwdfd = -1;
 // The signal that is ending this process, once one has come.
 volatile sig_atomic_t ending;
+// SIGPIPE was blocked when smartctl started, by whoever started tolvane.
+bool pipeheld;
 
 void fwdset(sigset_t *set) {
   sigemptyset(set);
@@ -186,6 +188,10 @@ int spawn(const char *const argv[], child *c, const char **call) {
   if (err == 0) {
     fwdpid = c->pid;
     fwdfd = p[0];
+    // A reader of standard output that goes away must not end tolvane
+    // before smartctl: the signal waits until reap has ended it.
+    pipeheld = sigismember(&old, SIGPIPE) == 1;
+    sigaddset(&old, SIGPIPE);
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
   // Our copy of the write end must go, or the read end never sees the end.
@@ -218,6 +224,10 @@ int reap(child *c) {
   while (waitpid(c->pid, &st, 0) < 0 && errno == EINTR) {
   }
   fwdpid = 0;
+  if (!pipeheld)
+    sigdelset(&old, SIGPIPE);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   return st;
 }
+
+void stop(child *c) { kill(c->pid, SIGTERM); }

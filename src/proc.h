@@ -14,9 +14,16 @@ struct child {
 // SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2 and SIGALRM, where they were not
 // ignored at the start, are passed on to smartctl, whose pipe is closed and
 // which is waited for; then they end this process as they would have.
-// Returns 0, or an errno with *call naming what failed: a call that lacked
-// resources, or null when smartctl itself could not be run.
+// SIGPIPE is held back until reap. Returns 0, or an errno with *call naming
+// what failed: a call that lacked resources, or null when smartctl itself
+// could not be run.
 int spawn(const char *const argv[], child *c, const char **call);
 
-// Closes c's pipe, waits for the child to end and returns its wait status.
+// Closes c's pipe, waits for the child to end and returns its wait status;
+// then lets a SIGPIPE that came meanwhile end this process, as it ends a
+// filter whose reader has gone, unless SIGPIPE was blocked at the start.
 int reap(child *c);
+
+// Asks the child c to end at once, with SIGTERM, before it is reaped: what
+// it would still say has no one to read it.
+void stop(child *c);

@@ -129,6 +129,9 @@ int status(const char *dev, view v, const cvresult &r, int st) {
 int conv(const cmdline &cl, lnrd *in, child *c) {
   static cvresult r;
   r = convert(cl.v, in, STDOUT_FILENO);
+  // The run is over: smartctl must not go on without it, at the device.
+  if (c != nullptr && (r.end == cvend::write || r.end == cvend::read))
+    stop(c);
   int st = c != nullptr ? reap(c) : 0;
   if (r.end == cvend::write) {
     warn("write error", r.err);

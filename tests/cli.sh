@@ -1061,6 +1061,43 @@ case_signals() {
   done
 }
 
+# When the reader of standard output goes away, smartctl, busy at the
+# drive, is ended before tolvane, which then ends of SIGPIPE as a filter
+# does: in either view, the section ended or not.
+case_readergone() {
+  tolvane=$bare
+  # the view's option | the report's end | the reader
+  while IFS='|' read -r opt end reader; do
+    rm -f "$log/spid"
+    report "${mk}A: 1\n$end"
+    # shellcheck disable=SC2086
+    { STANDIN_DELAY=0.5 STANDIN_MODE=hang "$timeout" 20 "$tolvane" $opt \
+        /dev/nvme0 2>"$tmp/err"
+      echo $? >"$tmp/rc"; } | sh -c "$reader"
+    rc=$(cat "$tmp/rc")
+    expect_rc 141
+    expect_err ''
+    [ -s "$log/spid" ] || fail "$opt: smartctl never ran"
+    gone "$(cat "$log/spid")"
+  done <<EOF
+||IFS= read -r l
+|\n|IFS= read -r l
+--ata||exec <&-
+--ata|\n|exec <&-
+EOF
+  # With SIGPIPE ignored, the broken pipe is told; smartctl is gone all the
+  # same.
+  rm -f "$log/spid"
+  report "${mk}A: 1\n"
+  { STANDIN_DELAY=0.5 STANDIN_MODE=hang "$timeout" 20 env --ignore-signal=PIPE \
+      "$tolvane" --ata /dev/nvme0 2>"$tmp/err"
+    echo $? >"$tmp/rc"; } | true
+  rc=$(cat "$tmp/rc")
+  expect_err 'tolvane: write error: Broken pipe\n'
+  expect_rc 1
+  gone "$(cat "$log/spid")"
+}
+
 # A smartctl that writes more than a pipe holds after the signal cannot
 # hold tolvane: the pipe is closed before the wait, and timeout(1), as the
 # manual page advises, ends it.

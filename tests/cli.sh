@@ -620,6 +620,26 @@ EOF
   expect_rc 1
 }
 
+# Text that a caller or smartctl gave reaches a message safe: a control
+# byte, of C0, DEL or C1, or a line separator, shows as '?', and the
+# device is quoted and cut at its bound.
+case_hostile() {
+  # the device, in printf's %b form | the report, the same | smartctl's
+  # status | standard error
+  while IFS='|' read -r dev rep st err; do
+    dev=$(printf '%b' "$dev")
+    report "$rep"
+    STANDIN_EXIT=$st run "$dev"
+    expect_err "$err"
+  done <<EOF
+/dev/a\nb\033[31m|smartctl 7.3\n\nA: 1\n|0|tolvane: '/dev/a?b?[31m': no NVMe health section in smartctl's report\n
+/dev/\0302\0233x\0342\0200\0251|smartctl 7.3\n\nA: 1\n|0|tolvane: '/dev/?x?': no NVMe health section in smartctl's report\n
+/dev/$(printf '%100s' '' | tr ' ' d)|smartctl 7.3\n\nA: 1\n|0|tolvane: '/dev/$(printf '%59s' '' | tr ' ' d)...': no NVMe health section in smartctl's report\n
+/dev/nvme0|smartctl 7.3\n\nSmartctl open device: /dev/a\033[2Jb\302\233c failed\n|2|tolvane: smartctl: Smartctl open device: /dev/a?[2Jb?c failed\n
+/dev/nvme0|smartctl 7.3\n\nbad\342\200\250line\r\n|2|tolvane: smartctl: bad?line?\n
+EOF
+}
+
 case_noshell() {
   report ''
   cd "$tmp" || exit 1

@@ -140,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   converted ata = convsrc(view::ata, memread, &whole);
   ref::ata::result want = ref::ata::table(in);
   need(ata.out == want.table && ata.res.dropped == want.dropped &&
-           ata.res.failing == want.failing && ata.res.section == want.section,
+           ata.res.failing == want.failing &&
+           ata.res.marginal == want.marginal && ata.res.section == want.section,
        "the ATA table differs from the independent reading");
   if (want.section)
     checkata(std::string_view(ata.out).substr(want.rows, want.end - want.rows));

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "devtype.h"
+#include "logtype.h"
 #include "quote.h"
 
 namespace {
@@ -31,16 +32,16 @@ struct longopt {
 // smartctl's long options, and tolvane's --ata, which getopt_long lets a
 // caller shorten to any prefix that is no other's.
 constexpr longopt klong[] = {
-    {"abort", 0, knone},        {"all", 0, knone},
+    {"abort", 0, knone},        {"all", 'a', knone},
     {"ata", kata, knone},       {"attributes", 'A', knone},
-    {"badsum", 0, kreq},        {"capabilities", 0, knone},
+    {"badsum", 0, kreq},        {"capabilities", 'c', knone},
     {"captive", 0, knone},      {"copyright", 0, knone},
     {"device", 'd', kreq},      {"drivedb", 0, kreq},
     {"firmwarebug", 'F', kreq}, {"format", 0, kreq},
     {"get", 0, kreq},           {"health", 'H', knone},
     {"help", 'h', knone},       {"identify", 0, kopt},
     {"info", 'i', knone},       {"json", 0, kopt},
-    {"license", 0, knone},      {"log", 0, kreq},
+    {"license", 0, knone},      {"log", 'l', kreq},
     {"nocheck", 'n', kreq},     {"offlineauto", 0, kreq},
     {"presets", 0, kreq},       {"quietmode", 0, kreq},
     {"report", 0, kreq},        {"saveauto", 0, kreq},
@@ -188,10 +189,15 @@ bool check(cmdline *c, char letter, const char *opt, std::string_view v) {
       return true;
     fault(c, opt, v, "is not a firmware bug type");
     return false;
-  default: // 'T'
+  case 'T':
     if (isoneof(v, {"normal", "conservative", "permissive", "verypermissive"}))
       return true;
     fault(c, opt, v, "is not a tolerance");
+    return false;
+  default: // 'l'
+    if (checklog(v) != logcheck::none)
+      return true;
+    fault(c, opt, v, "is not a log type");
     return false;
   }
 }
@@ -228,12 +234,19 @@ void option(parser *p, char letter, const char *opt, const char *v) {
   case 'V':
     p->version = true;
     return;
+  case 'a':
+    push(p, "-a");
+    return;
+  case 'c':
+    push(p, "-c");
+    return;
   case 'H':
     push(p, "-H");
     return;
   case 'i':
     push(p, "-i");
     return;
+  case 'l':
   case 'd':
   case 'n':
   case 'v':
@@ -249,6 +262,9 @@ void option(parser *p, char letter, const char *opt, const char *v) {
   }
   if (!check(p->c, letter, opt, v))
     return;
+  // A log that writes to the drive, or that prints raw pages, is left out.
+  if (letter == 'l' && checklog(v) != logcheck::reads)
+    return;
   if (letter == 'd')
     p->c->type = v;
   // A second device type replaces the first, where it stood: smartctl
@@ -257,8 +273,8 @@ void option(parser *p, char letter, const char *opt, const char *v) {
     p->c->argv[p->dslot] = v;
     return;
   }
-  static constexpr const char *kflag[] = {"-d", "-n", "-v", "-F", "-T"};
-  const char *flag = kflag[std::string_view("dnvFT").find(letter)];
+  static constexpr const char *kflag[] = {"-d", "-n", "-v", "-F", "-T", "-l"};
+  const char *flag = kflag[std::string_view("dnvFTl").find(letter)];
   if (push(p, flag) && push(p, v) && letter == 'd')
     p->dslot = p->c->argc - 1;
 }

@@ -90,14 +90,27 @@ TEST(args, passed) {
       // Nothing that writes, reads a file or changes the report's form,
       // nor the values such options take, whatever they look like.
       {"-s on -o off -S on -t short -C -X --set=standby,now -B /etc/x "
-       "-l error -r ioctl -g all -q silent -x -a -c -j --json -f brief "
-       "/dev/sda",
+       "-r ioctl -g all -q silent -x -j --json -f brief /dev/sda",
        "-A /dev/sda"},
-      {"-l -H -s -d -t -n -B -i /dev/sda", "-A /dev/sda"},
-      {"-lerror -sdon -qHi -B+/etc/x -fbrief -xac /dev/sda", "-A /dev/sda"},
-      {"--log=error --smart on --get all --drivedb -H --format=brief "
+      {"-s -H -t -n -B -i /dev/sda", "-A /dev/sda"},
+      {"-sdon -qHi -B+/etc/x -fbrief -x /dev/sda", "-A /dev/sda"},
+      {"--smart on --get all --drivedb -H --format=brief "
        "--json=H --identify=n --scan --scan-open --badsum -i /dev/sda",
        "-A /dev/sda"},
+      // What only reads a drive's logs and capabilities.
+      {"-a -c /dev/sda", "-A -a -c /dev/sda"},
+      {"--all --capabilities --capa /dev/sda", "-A -a -c -c /dev/sda"},
+      {"-xac -Hcl error /dev/sda", "-A -a -c -H -c -l error /dev/sda"},
+      {"-H -c -l error -l selftest -l selective -d ata /dev/sda",
+       "-A -H -c -l error -l selftest -l selective -d ata /dev/sda"},
+      {"--log=xerror,5,error --log xselftest,selftest -ldevstat,0x7 "
+       "-l directory,g /dev/sda",
+       "-A -l xerror,5,error -l xselftest,selftest -l devstat,0x7 "
+       "-l directory,g /dev/sda"},
+      // Logs that write to the drive or print raw pages are left out.
+      {"-l scttempint,5 -l scterc,70,70 -l sataphy,reset -l gplog,0x30 "
+       "-l smartlog,0x30 -l nvmelog,0x1,0x200 -l scterc /dev/sda",
+       "-A -l scterc /dev/sda"},
       // The device after "--", which ends the options.
       {"-H -- /dev/sda", "-A -H /dev/sda"},
       {"-- -", "-A"},
@@ -220,6 +233,11 @@ TEST(args, refused) {
       {{"-F", "a;b", "/dev/sda"}, "-F: 'a;b' is not a firmware bug type"},
       {{"-F", "-x", "/dev/sda"}, "-F: '-x' is not a firmware bug type"},
       {{"-T", "lax", "/dev/sda"}, "-T: 'lax' is not a tolerance"},
+      {{"-l", "-H", "/dev/sda"}, "-l: '-H' is not a log type"},
+      {{"--log=directory,gs", "/dev/sda"},
+       "--log: 'directory,gs' is not a log type"},
+      {{"-l", "/dev/sda"}, "-l needs a value"},
+      {{"--all=1", "/dev/sda"}, "--all takes no value"},
       // The first fault is the one told.
       {{"-T", "lax", "-n", "x", "/dev/sda"}, "-T: 'lax' is not a tolerance"},
       {{"-T", "lax", "-n", "x", ""}, "the device is empty"},

@@ -281,6 +281,7 @@ constexpr std::size_t kidwidth = 3, ktypewidth = 10, kupdwidth = 9,
 std::size_t fmtatarow(atatable *t, char *dst, const row &r) {
   bool failing = r.thresh > 0 && r.value <= r.thresh;
   t->failing = t->failing || (failing && r.prefail);
+  t->marginal = t->marginal || failing;
   auto id = static_cast<std::uint64_t>(r.id);
   auto value = static_cast<std::uint64_t>(r.value);
   char *p = dst;
@@ -312,13 +313,15 @@ constexpr std::size_t indexof(kind k) {
 static_assert(indexof(kspare) < std::size(knvmelines),
               "no Available Spare line");
 
-// The Available Spare row, made once its threshold is known. A threshold
-// above 100% is none: the values past 100 are reserved, and a drive that
-// reports one has set no point at which its spare fails.
+// The Available Spare row, made once its threshold is known. The drive
+// warns when its spare is below the threshold, and an ATA attribute fails
+// at its THRESH: so THRESH is one less. A threshold above 100% is none: the
+// values past 100 are reserved, and a drive that reports one has set no
+// point at which its spare fails.
 std::size_t fmtspare(atatable *t, char *dst) {
   constexpr const known &spare = knvmelines[indexof(kspare)];
   std::int64_t thresh =
-      t->sparethresh < 0 || t->sparethresh > 100 ? 0 : t->sparethresh;
+      t->sparethresh < 1 || t->sparethresh > 100 ? 0 : t->sparethresh - 1;
   t->sparewaits = false;
   return fmtatarow(t, dst,
                    {spare.id, spare.name, true, clamp100(t->spare),

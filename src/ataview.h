@@ -32,6 +32,7 @@ struct atatable {
   std::int64_t sparethresh; // the Available Spare Threshold read, or -1
   std::int64_t dropped;     // lines left out for want of a free ID
   bool failing;             // a Pre-fail row is FAILING_NOW
+  bool marginal;            // any row is FAILING_NOW
 };
 
 // Sets up t for a new table.

@@ -60,20 +60,20 @@ TEST(ata, rows) {
        "Always       -       100\n"
        " 23 Temperature_Sensor_2    0x0002   100   100   000    Old_age   "
        "Always       -       0\n"},
-      {"spare at its threshold fails, and waits for it",
+      {"spare at its threshold holds, and waits for it",
        mk + "Available Spare: 10%\nPercentage Used: 120%\n"
             "Available Spare Threshold: 10%\n",
        "233 Media_Wearout_Indicator 0x0002   000   000   001    Old_age   "
        "Always   FAILING_NOW 120\n"
-       "232 Available_Reservd_Space 0x0003   010   010   010    Pre-fail  "
-       "Always   FAILING_NOW 10\n"
+       "232 Available_Reservd_Space 0x0003   010   010   009    Pre-fail  "
+       "Always       -       10\n"
        " 15 Available_Spare_Thresh  0x0002   100   100   000    Old_age   "
        "Always       -       10\n"},
       {"threshold first, spare above it",
        mk + "Available Spare Threshold: 5%\nAvailable Spare: 100%\n",
        " 15 Available_Spare_Thresh  0x0002   100   100   000    Old_age   "
        "Always       -       5\n"
-       "232 Available_Reservd_Space 0x0003   100   100   005    Pre-fail  "
+       "232 Available_Reservd_Space 0x0003   100   100   004    Pre-fail  "
        "Always       -       100\n"},
       {"a threshold of 0 first: the spare's row comes with the spare",
        mk + "Available Spare Threshold: 0%\nAvailable Spare: 50%\n"
@@ -84,12 +84,19 @@ TEST(ata, rows) {
        "Always       -       50\n"
        "233 Media_Wearout_Indicator 0x0002   001   001   001    Old_age   "
        "Always   FAILING_NOW 99\n"},
-      {"a threshold of 1 fails the spare at 1",
+      {"a threshold of 2 fails the spare at 1",
+       mk + "Available Spare Threshold: 2%\nAvailable Spare: 1%\n",
+       " 15 Available_Spare_Thresh  0x0002   100   100   000    Old_age   "
+       "Always       -       2\n"
+       "232 Available_Reservd_Space 0x0003   001   001   001    Pre-fail  "
+       "Always   FAILING_NOW 1\n"},
+      {"a threshold of 1 is THRESH 000: no spare is below it but 0, which "
+       "the drive's warning tells",
        mk + "Available Spare Threshold: 1%\nAvailable Spare: 1%\n",
        " 15 Available_Spare_Thresh  0x0002   100   100   000    Old_age   "
        "Always       -       1\n"
-       "232 Available_Reservd_Space 0x0003   001   001   001    Pre-fail  "
-       "Always   FAILING_NOW 1\n"},
+       "232 Available_Reservd_Space 0x0003   001   001   000    Pre-fail  "
+       "Always       -       1\n"},
       {"data units at the edge of saturation",
        mk + "Data Units Read: 9,223,372,036,854,775\n"
             "Data Units Written: 9,223,372,036,854,776\n",
@@ -154,11 +161,16 @@ TEST(ata, readings) {
       {"Available Spare: 100%\nAvailable Spare Threshold: 101%",
        "232 000 - 100"},
       {"Available Spare: 100%\nAvailable Spare Threshold: 100%",
-       "232 100 FAILING_NOW 100"},
+       "232 099 - 100"},
+      {"Available Spare: 99%\nAvailable Spare Threshold: 100%",
+       "232 099 FAILING_NOW 99"},
       {"Available Spare: 200%\nAvailable Spare Threshold: 150%",
        "232 000 - 100"},
       {"Available Spare: 9%\nAvailable Spare Threshold: 10%",
-       "232 010 FAILING_NOW 9"},
+       "232 009 FAILING_NOW 9"},
+      {"Available Spare: 10%\nAvailable Spare Threshold: 10%", "232 009 - 10"},
+      {"Available Spare: 11%\nAvailable Spare Threshold: 10%", "232 009 - 11"},
+      {"Available Spare: 0%\nAvailable Spare Threshold: 1%", "232 000 - 0"},
       {"Temperature: 41 Celsius", "194 000 - 59"},
       {"Temperature: 0 Celsius", "194 000 - 100"},
       {"Temperature: 65262 Celsius", "194 000 - 0"},
@@ -304,23 +316,49 @@ TEST(ata, failing) {
     EXPECT_EQ(atatable(c.report).res.failing, c.failing) << c.report;
 }
 
-// Whether smartctl made its health check, which alone lets a failing row
-// count in its exit status, is in the report.
+// What smartctl's health check said, which alone lets a failing row count
+// in its exit status, is in the report.
 TEST(ata, checked) {
-  const std::string health =
-      "SMART overall-health self-assessment test result: FAILED!\n";
+  const std::string result =
+      "SMART overall-health self-assessment test result:";
+  const std::string failed = result + " FAILED!\n";
   const struct {
     std::string report;
-    bool checked;
+    health check;
   } cases[] = {
-      {"smartctl\n\n" + health + "\n" + mk + "Critical Warning: 0x04\n", true},
-      {health + mk, true},
-      {"smartctl\n\n" + mk + "Critical Warning: 0x04\n", false},
-      {mk + health, false},
-      {" " + health + mk, false},
+      {"smartctl\n\n" + failed + "\n" + mk + "Critical Warning: 0x04\n",
+       health::failed},
+      {failed + mk, health::failed},
+      {result + " PASSED\n" + mk, health::passed},
+      {result + "   PASSED  \n" + mk, health::passed},
+      {result + " FAILED\n" + mk, health::none},
+      {result + " UNKNOWN\n" + mk, health::none},
+      {result + mk, health::none},
+      {"smartctl\n\n" + mk + "Critical Warning: 0x04\n", health::none},
+      {mk + failed, health::none},
+      {" " + failed + mk, health::none},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(atatable(c.report).res.checked, c.checked) << c.report;
+    EXPECT_EQ(atatable(c.report).res.check, c.check) << c.report;
+}
+
+// Any row that fails makes a table marginal, of either type.
+TEST(ata, marginal) {
+  const struct {
+    std::string lines;
+    bool failing, marginal;
+  } cases[] = {
+      {"Critical Warning: 0x00\nPercentage Used: 98%\n", false, false},
+      {"Percentage Used: 99%\n", false, true},
+      {"Available Spare: 10%\nAvailable Spare Threshold: 10%\n", false, false},
+      {"Available Spare: 9%\nAvailable Spare Threshold: 10%\n", true, true},
+      {"Critical Warning: 0x01\n", true, true},
+  };
+  for (const auto &c : cases) {
+    cvresult r = atatable(mk + c.lines).res;
+    EXPECT_EQ(r.failing, c.failing) << c.lines;
+    EXPECT_EQ(r.marginal, c.marginal) << c.lines;
+  }
 }
 
 // What stands around the table: smartctl's banner, its lines before the
@@ -512,7 +550,11 @@ TEST(ata, random) {
     ASSERT_EQ(got.out, want.table) << "report:\n" << report;
     ASSERT_EQ(got.res.section, want.section);
     ASSERT_EQ(got.res.failing, want.failing);
-    ASSERT_EQ(got.res.checked, want.section && want.checked);
+    ASSERT_EQ(got.res.marginal, want.marginal);
+    health h = want.health == "PASSED"    ? health::passed
+               : want.health == "FAILED!" ? health::failed
+                                          : health::none;
+    ASSERT_EQ(got.res.check, want.section ? h : health::none);
     ASSERT_EQ(got.res.dropped, want.dropped);
   }
 }

@@ -78,6 +78,14 @@ bool put(outbuf *o, std::string_view s) {
   return true;
 }
 
+// The result of smartctl's health check, the text after its line's colon.
+health verdict(std::string_view result) {
+  result.remove_prefix(std::min(result.find_first_not_of(' '), result.size()));
+  if (result.starts_with("PASSED"))
+    return health::passed;
+  return result.starts_with("FAILED!") ? health::failed : health::none;
+}
+
 bool ismarker(std::string_view line) {
   return line.starts_with(kmarker);
 }
@@ -135,7 +143,8 @@ cvend convlines(lnrd *in, const state &s) {
     }
     if (!insec) {
       std::string_view l(line, ulen);
-      s.r->checked = s.r->checked || l.starts_with(kchecked);
+      if (l.starts_with(kchecked))
+        s.r->check = verdict(l.substr(kchecked.size()));
       s.r->started = s.r->started || l.starts_with(kstart);
       if (s.v == view::table)
         keepmsg(s.r, &pastbanner, l, lnlongstart(in));
@@ -319,6 +328,7 @@ cvresult convert(view v, lnrd *in, int out) {
   }
   r.empty = !in->got;
   r.failing = ata.failing;
+  r.marginal = ata.marginal;
   r.dropped = ata.dropped;
   if (r.section)
     r.nmsg = r.msglen = 0;

@@ -20,6 +20,13 @@ enum class cvend {
   write,   // writing the table failed
 };
 
+// What smartctl's health check, which it makes when asked with -H, said.
+enum class health {
+  none,   // the report holds no health check
+  passed, // PASSED
+  failed, // FAILED!
+};
+
 // The most of smartctl's message that a result keeps: its lines, and their
 // bytes with their newlines.
 constexpr std::size_t kmsglines = 10;
@@ -28,13 +35,14 @@ constexpr std::size_t kmsgmax = 4096;
 // What a conversion found and did.
 struct cvresult {
   cvend end;
-  int err;      // errno of the read or write that failed, or 0
-  bool empty;   // the report has not a byte
-  bool section; // the report has a health section
-  bool started; // it has a line that opens a part of smartctl's ("=== START
-                // OF"): before the section, or anywhere in a report without
-  bool checked; // it holds smartctl's health check, made with -H
-  bool failing; // in the ATA view, a Pre-fail row is FAILING_NOW
+  int err;       // errno of the read or write that failed, or 0
+  bool empty;    // the report has not a byte
+  bool section;  // the report has a health section
+  bool started;  // it has a line that opens a part of smartctl's ("=== START
+                 // OF"): before the section, or anywhere in a report without
+  health check;  // what smartctl's health check said, if it made one
+  bool failing;  // in the ATA view, a Pre-fail row is FAILING_NOW
+  bool marginal; // in the ATA view, any row is FAILING_NOW
   std::int64_t dropped; // lines the ATA view had no ID left for
   // In the default view, for a report without a section: the report's
   // non-empty lines after its banner (the lines before its first empty

@@ -34,11 +34,12 @@ constexpr char khelp[] =
 constexpr int knotfound = 127;
 constexpr int knoexec = 126;
 
-// smartctl's exit status bits: the device could not be opened or read, and,
+// smartctl's exit status bits: the device could not be opened or read;
 // found by its health check, a Pre-fail attribute at or below its
-// threshold.
+// threshold on a failing disk, or any attribute so on a disk that passed.
 constexpr int kunreadable = 0x07;
 constexpr int kprefail = 0x10;
+constexpr int kmarginal = 0x20;
 
 void warn(const char *what, int err) {
   std::fprintf(stderr, "tolvane: %s: %s\n", what, std::strerror(err));
@@ -59,21 +60,33 @@ bool killed(cvend end, int st) {
   return end == cvend::eof && WIFSIGNALED(st) && WTERMSIG(st) != SIGPIPE;
 }
 
-// Tells smartctl's message, a line of standard error each, where it said
-// why it could not read the drive; false where it said nothing. It echoes
-// the device as the caller gave it, so its lines are shown safe too.
-bool tellmsg(const cvresult &r) {
+// Tells smartctl's message, a line of standard error each after who gave
+// it, where it said why it did not read the drive; false where it said
+// nothing. It echoes the device as the caller gave it, so its lines are
+// shown safe too.
+bool tellmsg(const cvresult &r, const char *who) {
   static char line[kmsgmax];
   const char *p = r.msg, *end = r.msg + r.msglen;
   while (p < end) {
     const char *nl = static_cast<const char *>(
         std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     std::size_t n = fmtsafe(line, {p, static_cast<std::size_t>(nl - p)});
-    std::fprintf(stderr, "tolvane: smartctl: %.*s\n", static_cast<int>(n),
-                 line);
+    std::fprintf(stderr, "tolvane: %s: %.*s\n", who, static_cast<int>(n), line);
     p = nl + 1;
   }
   return r.nmsg != 0;
+}
+
+// The bits that smartctl's health check adds for an ATA disk whose
+// attributes are at or below their thresholds: on a disk that passed, any
+// such attribute is marginal; on one that failed, a Pre-fail one failed.
+// Without the check, no bit: the failure is in the row.
+int atabits(const cvresult &r) {
+  if (r.check == health::passed && r.marginal)
+    return kmarginal;
+  if (r.check == health::failed && r.failing)
+    return kprefail;
+  return 0;
 }
 
 // The exit status of a conversion that reached its end, st being smartctl's
@@ -98,9 +111,10 @@ int status(const char *dev, view v, const cvresult &r, int st) {
   }
   // smartctl opens every report of a drive it read with a part of its own:
   // what it printed without one is its failure, whatever status a report
-  // on standard input is taken to have.
+  // on standard input is taken to have; no smartctl ran to say it.
+  const char *who = dev != nullptr ? "smartctl" : "standard input";
   if (dev == nullptr && !r.section && !r.started) {
-    if (v == view::table && !tellmsg(r))
+    if (v == view::table && !tellmsg(r, who))
       std::fputs("tolvane: standard input: no health section, and no message "
                  "of smartctl's\n",
                  stderr);
@@ -108,14 +122,18 @@ int status(const char *dev, view v, const cvresult &r, int st) {
   }
   int code = WIFEXITED(st) ? WEXITSTATUS(st) : 0;
   if (v == view::ata)
-    return r.checked && r.failing ? code | kprefail : code;
+    return code | atabits(r);
   if (r.section)
     return 0;
   if ((code & kunreadable) != 0) {
-    if (!tellmsg(r))
+    if (!tellmsg(r, who))
       std::fprintf(stderr, "tolvane: smartctl: exit status %d\n", code);
     return 1;
   }
+  // Where smartctl read nothing and said why, as of a disk it left asleep
+  // with -n standby,0, what it said is the news, whatever its status.
+  if (!r.started && tellmsg(r, who))
+    return 0;
   char q[kquotelen] = "standard input";
   std::size_t n = dev != nullptr ? fmtquote(q, dev) : std::strlen(q);
   std::fprintf(stderr,

@@ -110,7 +110,7 @@ nvme0-after-io|0|table|nvme0-after-io.out||0
 nvme0-after-io|64|table|nvme0-after-io.out||0
 nvme0-health-warning-0x04|8|table|nvme0-health-warning-0x04.out||0
 nvme1-missing|2|table|nvme1-missing.out|$nodev|1
-nvme1-missing|0|table|nvme1-missing.out|$nosec|0
+nvme1-missing|0|table|nvme1-missing.out|$nodev|0
 ata-sda-smartctl-7.3|0|table|nvme1-missing.out|$nosec|0
 nvme0-after-io|0|ata|nvme0-after-io.ata||0
 nvme-all-lines|0|table|nvme-all-lines.out||0
@@ -129,7 +129,7 @@ ata-sda-info|0|ata|ata-sda-info.txt||0
 ata-sda-health|0|ata|ata-sda-health.txt||0
 ata-sda-standby|2|table|nvme1-missing.out|tolvane: smartctl: Device is in STANDBY mode, exit(2)\n|1
 ata-sda-standby|2|ata|ata-sda-standby.txt||2
-ata-sda-standby|0|table|nvme1-missing.out|$nosec|0
+ata-sda-standby|0|table|nvme1-missing.out|tolvane: smartctl: Device is in STANDBY mode, exit(2)\n|0
 ata-sda-standby|0|ata|ata-sda-standby.txt||0
 EOF
 }
@@ -151,7 +151,9 @@ smartctl 7.3\nCopyright\n\n$perm\n|2|tolvane: smartctl: $perm\n|1
 smartctl 7.3\n\n$perm\n|1|tolvane: smartctl: $perm\n|1
 smartctl 7.3\n\n$perm\n|4|tolvane: smartctl: $perm\n|1
 smartctl 7.3\n\n$perm\n|6|tolvane: smartctl: $perm\n|1
-smartctl 7.3\n\n$perm\n|8|tolvane: '/dev/nvme0': no NVMe health section in smartctl's report\n|0
+smartctl 7.3\n\n$perm\n|8|tolvane: smartctl: $perm\n|0
+smartctl 7.3\n\n$perm\n|0|tolvane: smartctl: $perm\n|0
+smartctl 7.3\n\n=== START OF INFORMATION SECTION ===\nModel Number: x\n|0|tolvane: '/dev/nvme0': no NVMe health section in smartctl's report\n|0
 smartctl 7.3\n\nA\n   \nB  \n\nC\n|2|tolvane: smartctl: A\ntolvane: smartctl: B\ntolvane: smartctl: C\n|1
 $perm\nsecond line|2|tolvane: smartctl: $perm\ntolvane: smartctl: second line\n|1
 smartctl 7.3\n\n|2|tolvane: smartctl: exit status 2\n|1
@@ -251,7 +253,12 @@ case_args() {
     expect_rc 0
   done <<EOF
  /dev/nvme0| -A /dev/nvme0
- --all /dev/nvme0n1| -A /dev/nvme0n1
+ --all /dev/nvme0n1| -A -a /dev/nvme0n1
+ -a -n standby -A -i /dev/sda| -A -a -n standby -i /dev/sda
+ -H -c -l error -l selftest -l selective -d ata -n standby -A -i /dev/sda| -A -H -c -l error -l selftest -l selective -d ata -n standby -i /dev/sda
+ --log=xerror,5,error --log xselftest,selftest -ldevstat,0x7 -l directory,g -l scterc -l ssd /dev/sda| -A -l xerror,5,error -l xselftest,selftest -l devstat,0x7 -l directory,g -l scterc -l ssd /dev/sda
+ --capabilities --all -xac /dev/sda| -A -c -a -a -c /dev/sda
+ -l scttempint,5 -l scterc,70,70 -l sataphy,reset -l sasphy,reset -l gplog,0x30 -l smartlog,0x30 -l nvmelog,0x1,0x200 /dev/sda| -A /dev/sda
  -n standby -A -i /dev/sda| -A -n standby -i /dev/sda
  -A --nocheck=standby -v 190,temp10x -d sat /dev/sda| -A -n standby -v 190,temp10x -d sat /dev/sda
  --nocheck standby,0,3 -Hi /dev/sda| -A -n standby,0,3 -H -i /dev/sda
@@ -266,10 +273,10 @@ case_args() {
  --device nvme,0x1 /dev/nvme0| -A -d nvme,0x1 /dev/nvme0
  -dsat+megaraid,1 /dev/sda| -A -d sat+megaraid,1 /dev/sda
  -d sat -A -H -d cciss,2 /dev/sg0| -A -d cciss,2 -H /dev/sg0
- -s on -o off -S on -t long -C -X --set=standby,now -B /etc/x -l error -r ioctl -g all -q silent -x -a -c -j --json -f brief /dev/sda| -A /dev/sda
- -l -H -s -d -t -n -B -i /dev/sda| -A /dev/sda
- -lerror -sdon -qHi -B+/etc/x -fbrief -xac /dev/sda| -A /dev/sda
- --log error --smart=on --drivedb -H --json=H --scan --scan-open -i /dev/sda| -A -i /dev/sda
+ -s on -o off -S on -t long -C -X --set=standby,now -B /etc/x -l error -r ioctl -g all -q silent -x -a -c -j --json -f brief /dev/sda| -A -l error -a -c /dev/sda
+ -s -H -t -d -B -i /dev/sda| -A /dev/sda
+ -lerror -sdon -qHi -B+/etc/x -fbrief -xac /dev/sda| -A -l error -a -c /dev/sda
+ --log error --smart=on --drivedb -H --json=H --scan --scan-open -i /dev/sda| -A -l error -i /dev/sda
  -H -- /dev/sda| -A -H /dev/sda
 EOF
   # Every device type with which smartctl only reads passes on as it is.
@@ -330,6 +337,11 @@ EOF
  -v 0,raw48 /dev/sda|-v: '0,raw48' is not ID,FORMAT[:BYTEORDER][,NAME]
  -F -x /dev/sda|-F: '-x' is not a firmware bug type
  -T lax /dev/sda|-T: 'lax' is not a tolerance
+ -l bogus /dev/sda|-l: 'bogus' is not a log type
+ --log=directory,gs /dev/sda|--log: 'directory,gs' is not a log type
+ -l -H /dev/sda|-l: '-H' is not a log type
+ -l xerror,5,selftest /dev/sda|-l: 'xerror,5,selftest' is not a log type
+ --all=yes /dev/sda|--all takes no value
  -H|no device: the last argument, '-H', begins with '-'
  /dev/sda -d|no device: the last argument, '-d', begins with '-'
  /dev/sda -H|no device: the last argument, '-H', begins with '-'
@@ -430,6 +442,12 @@ case_verdicts() {
 -n bogus
 -n standby,256
 -T lax
+-l bogus
+-l directory,gs
+-l xerror,0
+-l devstat,256
+-l ssd,1
+--capabilities=1
 /dev/nvme0
 -- -H
 EOF
@@ -456,6 +474,10 @@ EOF
 -v 9,minutes -v 5,raw16(raw16) -v N,raw48:543210,Name_1
 -F samsung --firmwarebug=swapid -T permissive --tolerance verypermissive
 --noch=standby --vend=9,minutes --dev sat
+-a -c -Hc -l error -l selftest -l selective -d ata
+--log=xerror,5,error --log xselftest,selftest -ldevstat,0x7 -l directory,g
+-l directory,s -l scterc -l ssd -l sataphy -l background -l defects,0
+-l scttemp -l scttempsts -l scttemphist -l error,5 -l devstat -l sasphy
 -H --
 EOF
 }
@@ -478,7 +500,9 @@ case_readings() {
   done <<EOF
 Available Spare: 100%%\nAvailable Spare Threshold: 255%%\n|232 100 000 - 100\n|1 Available_Spare 0x0 100.00 100 0 - - - 100\n2 Available_Spare_Threshold_(/10) 0x0 25.50 25 0 - - - 255\n
 Available Spare: 200%%\nAvailable Spare Threshold: 150%%\n|232 100 000 - 200\n|1 Available_Spare_(/10) 0x0 20.00 20 0 - - - 200\n2 Available_Spare_Threshold_(/10) 0x0 15.00 15 0 - - - 150\n
-Available Spare: 9%%\nAvailable Spare Threshold: 10%%\n|232 009 010 FAILING_NOW 9\n|1 Available_Spare 0x0 9.00 9 0 - - - 9\n2 Available_Spare_Threshold 0x0 10.00 10 0 - - - 10\n
+Available Spare: 9%%\nAvailable Spare Threshold: 10%%\n|232 009 009 FAILING_NOW 9\n|1 Available_Spare 0x0 9.00 9 0 - - - 9\n2 Available_Spare_Threshold 0x0 10.00 10 0 - - - 10\n
+Available Spare: 10%%\nAvailable Spare Threshold: 10%%\n|232 010 009 - 10\n|1 Available_Spare 0x0 10.00 10 0 - - - 10\n2 Available_Spare_Threshold 0x0 10.00 10 0 - - - 10\n
+Available Spare: 11%%\nAvailable Spare Threshold: 10%%\n|232 011 009 - 11\n|1 Available_Spare 0x0 11.00 11 0 - - - 11\n2 Available_Spare_Threshold 0x0 10.00 10 0 - - - 10\n
 Temperature: -\n||1 Temperature 0x0 0.00 0 0 - - - 0\n
 Temperature: -5 Celsius\n||1 Temperature 0x0 0.00 0 0 - - - 0\n
 Temperature: 41 Celsius\n|194 059 000 - 41\n|1 Temperature 0x0 41.00 41 0 - - - 41\n
@@ -490,14 +514,37 @@ Percentage Used: 180%%\n|233 000 001 FAILING_NOW 180\n|1 Percentage_Used_(/10) 0
 Media and Data Integrity Errors: 3\n|187 097 000 - 3\n|1 Media_and_Data_Integrity_Errors 0x0 3.00 3 0 - - - 3\n
 Media and Data Integrity Errors: 1,000\n|187 000 000 - 1000\n|1 Media_and_Data_Integrity_Errors_(/10) 0x0 100.00 100 0 - - - 1000\n
 EOF
-  # Only a failing Pre-fail row adds smartctl's bit: a worn drive shows in
-  # its row, and a reserved threshold fails nothing.
-  for lines in 'Percentage Used: 100%%\n' \
-    'Available Spare: 100%%\nAvailable Spare Threshold: 255%%\n'; do
-    report "smartctl\n\nSMART overall-health self-assessment test result: PASSED\n\n$mk$lines"
-    run --ata /dev/nvme0
-    expect_rc 0
-  done
+  # smartctl's verdict on an ATA disk: where its health check passed, any
+  # failing row is marginal (32); where it failed, a failing Pre-fail row
+  # adds 16 to smartctl's 8; without the check, no bit.
+  check='SMART overall-health self-assessment test result:'
+  prefail='Critical Warning: 0x01\n'
+  oldage='Percentage Used: 99%%\n'
+  fine='Critical Warning: 0x00\nPercentage Used: 98%%\nAvailable Spare: 10%%\nAvailable Spare Threshold: 10%%\n'
+  # health check | the section's lines | smartctl's status | the status
+  while IFS='|' read -r result lines st want; do
+    head=
+    [ -z "$result" ] || head="$check $result\n\n"
+    report "smartctl\n\n$head$mk$lines"
+    STANDIN_EXIT=$st run --ata /dev/nvme0
+    expect_status "$want" "${result:-no check}: $lines"
+    STANDIN_EXIT=$st run /dev/nvme0
+    expect_status 0 "the default table: ${result:-no check}: $lines"
+  done <<EOF
+|$fine|0|0
+|$prefail|0|0
+|$oldage|0|0
+|$prefail$oldage|4|4
+PASSED|$fine|0|0
+PASSED|$prefail|0|32
+PASSED|$oldage|0|32
+PASSED|$oldage|64|96
+FAILED!|$fine|8|8
+FAILED!|$prefail|8|24
+FAILED!|$oldage|8|8
+FAILED!|$prefail$oldage|8|24
+PASSED|Available Spare: 100%%\nAvailable Spare Threshold: 255%%\n|0|0
+EOF
 }
 
 # A report saved under another locale reads as under C: digits grouped by
@@ -583,10 +630,10 @@ case_stdin() {
       fi
     done
   done <<EOF
-smartctl 7.3\n\n$nodev\n|tolvane: smartctl: $nodev\n|1|1
-smartctl 7.3\nCopyright\n\n$standby\n|tolvane: smartctl: $standby\n|1|1
-B: 1\n|tolvane: smartctl: B: 1\n|1|1
- === START OF SMART DATA SECTION ===\n|tolvane: smartctl:  === START OF SMART DATA SECTION ===\n|1|1
+smartctl 7.3\n\n$nodev\n|tolvane: standard input: $nodev\n|1|1
+smartctl 7.3\nCopyright\n\n$standby\n|tolvane: standard input: $standby\n|1|1
+B: 1\n|tolvane: standard input: B: 1\n|1|1
+ === START OF SMART DATA SECTION ===\n|tolvane: standard input:  === START OF SMART DATA SECTION ===\n|1|1
 smartctl 7.3\n\n|tolvane: standard input: $nomsg\n|1|1
 \n  \n|tolvane: standard input: $nomsg\n|1|1
 |tolvane: standard input: empty report\n|1|1
@@ -632,9 +679,9 @@ case_hostile() {
     STANDIN_EXIT=$st run "$dev"
     expect_err "$err"
   done <<EOF
-/dev/a\nb\033[31m|smartctl 7.3\n\nA: 1\n|0|tolvane: '/dev/a?b?[31m': no NVMe health section in smartctl's report\n
-/dev/\0302\0233x\0342\0200\0251|smartctl 7.3\n\nA: 1\n|0|tolvane: '/dev/?x?': no NVMe health section in smartctl's report\n
-/dev/$(printf '%100s' '' | tr ' ' d)|smartctl 7.3\n\nA: 1\n|0|tolvane: '/dev/$(printf '%59s' '' | tr ' ' d)...': no NVMe health section in smartctl's report\n
+/dev/a\nb\033[31m|smartctl 7.3\n\n=== START OF READ SMART DATA SECTION ===\nA: 1\n|0|tolvane: '/dev/a?b?[31m': no NVMe health section in smartctl's report\n
+/dev/\0302\0233x\0342\0200\0251|smartctl 7.3\n\n=== START OF READ SMART DATA SECTION ===\nA: 1\n|0|tolvane: '/dev/?x?': no NVMe health section in smartctl's report\n
+/dev/$(printf '%100s' '' | tr ' ' d)|smartctl 7.3\n\n=== START OF READ SMART DATA SECTION ===\nA: 1\n|0|tolvane: '/dev/$(printf '%59s' '' | tr ' ' d)...': no NVMe health section in smartctl's report\n
 /dev/nvme0|smartctl 7.3\n\nSmartctl open device: /dev/a\033[2Jb\302\233c failed\n|2|tolvane: smartctl: Smartctl open device: /dev/a?[2Jb?c failed\n
 /dev/nvme0|smartctl 7.3\n\nbad\342\200\250line\r\n|2|tolvane: smartctl: bad?line?\n
 EOF
@@ -666,7 +713,7 @@ case_section() {
   report "$mk"
   run /dev/nvme0
   expect_out "$hdr\n"
-  report 'Smartctl open device: /dev/nvme1 failed: No such device\n'
+  report 'smartctl\n\n=== START OF READ SMART DATA SECTION ===\nA: 1\n'
   run /dev/nvme0
   expect_out "$hdr\n"
   expect_err "tolvane: '/dev/nvme0': no NVMe health section in smartctl's report\n"
@@ -1278,7 +1325,7 @@ case_ata() {
   STANDIN_REPORT=$tmp/report run --ata /dev/nvme0
   [ "$(wc -l <"$tmp/out")" -eq $((6 + 170 + 3 + 1)) ] || fail "$(wc -l <"$tmp/out") lines, want 180"
   grep -q '^ 14 Critical_Warning .* FAILING_NOW 4$' "$tmp/out" || fail "no failing row 14"
-  grep -q '^232 Available_Reservd_Space 0x0003   003   003   010    Pre-fail  Always   FAILING_NOW 3$' \
+  grep -q '^232 Available_Reservd_Space 0x0003   003   003   009    Pre-fail  Always   FAILING_NOW 3$' \
     "$tmp/out" || fail "no failing row 232"
   expect_err 'tolvane: the ATA table has no ID left for 30 more lines\n'
   # smartctl -A alone, as tolvane runs it, adds no bit for an ATA disk's

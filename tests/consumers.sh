@@ -222,9 +222,9 @@ case_smartfail() {
     [ ! -s "$tmp/missing" ] ||
       fail "$why: smart_'s config has no $(cat "$tmp/missing")"
   done <<EOT
-healthy|$ex/nvme0.txt|0|Critical_Warning.value 100\nAvailable_Reservd_Space.value 100\nsmartctl_exit_status.value 0\n|Critical_Warning.critical 010:\nAvailable_Reservd_Space.critical 010:\nsmartctl_exit_status.warning 1\n
+healthy|$ex/nvme0.txt|0|Critical_Warning.value 100\nAvailable_Reservd_Space.value 100\nsmartctl_exit_status.value 0\n|Critical_Warning.critical 010:\nAvailable_Reservd_Space.critical 009:\nsmartctl_exit_status.warning 1\n
 critical warning|$data/nvme0-health-warning-0x04.txt|8|Critical_Warning.value 000\nsmartctl_exit_status.value 24\n|Critical_Warning.critical 010:\nsmartctl_exit_status.warning 1\n
-spare below its threshold|$tmp/spare.txt|0|Available_Reservd_Space.value 003\nsmartctl_exit_status.value 0\n|Available_Reservd_Space.critical 010:\n
+spare below its threshold|$tmp/spare.txt|0|Available_Reservd_Space.value 003\nsmartctl_exit_status.value 0\n|Available_Reservd_Space.critical 009:\n
 EOT
 
   # smartctl's failure is smart_'s: it says so, and no field reads as 0.
@@ -258,6 +258,21 @@ case_smartata() {
     grep -qx "smartctl_exit_status.value $st" "$tmp/out" ||
       fail "status $st: no exit status $st"
   done
+  # munin's default smartargs, -a, reach smartctl, so that an ATA disk read
+  # with the view chosen by the environment keeps its health check and the
+  # bits of its logs.
+  { grep -v '^smartargs=' "$tmp/env"; echo TOLVANE_TABLE=ata; } >"$tmp/envd"
+  { grep -v '^smartpath=' "$tmp/envd"; echo "smartpath=$bin/smartctl"; } >"$tmp/envds"
+  rm -f "$tmp/state"/*
+  STANDIN_REPORT=$data/ata-sda-health.txt STANDIN_EXIT=64 plugin "$tmp/envds" smart_sda
+  cp "$tmp/out" "$tmp/direct"
+  rm -f "$tmp/state"/*
+  STANDIN_REPORT=$data/ata-sda-health.txt STANDIN_EXIT=64 plugin "$tmp/envd" smart_sda
+  same "$tmp/direct" "$tmp/out" "default smartargs: smart_ reads tolvane otherwise than smartctl"
+  printf '%s\n' -A -a -n standby -i /dev/sda >"$tmp/wantargs"
+  same "$tmp/wantargs" "$log/args" "default smartargs: smartctl's arguments differ"
+  grep -qx "smartctl_exit_status.value 64" "$tmp/out" ||
+    fail "default smartargs: no exit status 64: $(cat "$tmp/out")"
 }
 
 # A counter that passes a power of ten must not rename its field: munin
@@ -434,6 +449,15 @@ EOT
   sed 's/^\(Available Spare: *\).*/\1100%/
     s/^\(Available Spare Threshold: *\).*/\1255%/' \
     "$data/nvme0-health-passed.txt" >"$tmp/reserved.txt"
+  # A spare at its threshold, the drive's warning 0, and below it: smart_
+  # takes THRESH for the lowest value that is fine, as it does for an ATA
+  # disk, where smartctl fails a row at its THRESH; so just below, only the
+  # exit status warns.
+  for sp in 10 9 3; do
+    sed "s/^\(Available Spare: *\).*/\1$sp%/
+      s/^\(Available Spare Threshold: *\).*/\110%/" \
+      "$data/nvme0-health-passed.txt" >"$tmp/spare$sp.txt"
+  done
   # why | report | smartctl's status | the fields' states that are not ok
   while IFS='|' read -r why rep st states; do
     rm -f "$tmp/limits" "$tmp/alerts" "$log/else"
@@ -464,9 +488,12 @@ EOT
 a healthy drive|$data/nvme0-health-passed.txt|0|
 critical warning 0x04|$data/nvme0-health-warning-0x04.txt|8|Critical_Warning critical\nsmartctl_exit_status warning\n
 98% of its life used|$tmp/used98.txt|0|
-99% of its life used|$tmp/used99.txt|0|
-all of its life used|$tmp/used100.txt|0|Media_Wearout_Indicator critical\n
+99% of its life used|$tmp/used99.txt|0|smartctl_exit_status warning\n
+all of its life used|$tmp/used100.txt|0|Media_Wearout_Indicator critical\nsmartctl_exit_status warning\n
 a reserved spare threshold|$tmp/reserved.txt|0|
+the spare at its threshold|$tmp/spare10.txt|0|
+the spare just below its threshold|$tmp/spare9.txt|0|smartctl_exit_status warning\n
+the spare below its threshold|$tmp/spare3.txt|0|Available_Reservd_Space critical\nsmartctl_exit_status warning\n
 EOT
 }
 

@@ -124,7 +124,7 @@ critical warning 0x04|$data/nvme0-health-warning-0x04.txt|0|/dev/nvme0|2|NVME CR
 critical warning, thresholds high|$data/nvme0-health-warning-0x04.txt|0|-w 100 -c 100 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: Percentage_Used 0%%, Critical_Warning 0x04 | Percentage_Used=0%%;100;100 Critical_Warning=4
 lookalike names ignored|${mk}Percentage Used Extra: 99\nCritical Warning: 0x00\nPercentage Used: 1%%\nPercentage Used: 99%%\n|0|/dev/nvme0|0|NVME OK - /dev/nvme0: Percentage_Used 1%%, Critical_Warning 0x00 | Percentage_Used=1%%;80;90 Critical_Warning=0
 no such device|$data/nvme1-missing.txt|2|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1: tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device
-no health section|$data/nvme1-missing.txt|0|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1: tolvane: '/dev/nvme1': no NVMe health section in smartctl's report
+no health section|$data/ata-sda-smartctl-7.3.txt|0|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1: tolvane: '/dev/nvme1': no NVMe health section in smartctl's report
 no Percentage_Used|${mk}Critical Warning: 0x04\n|0|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
 no Critical_Warning|${mk}Percentage Used: 95%%\n|0|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
 no device|$ex/nvme0.txt|0||3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
@@ -215,7 +215,7 @@ case_cron() {
   expect "$tmp/out" '' "missing device"
   expect "$tmp/err" 'tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device\ncron-tolvane: /dev/nvme1: no table logged\n' "missing device"
   expect_status 1 "missing device"
-  STANDIN_REPORT=$data/nvme1-missing.txt run "$ex/cron-tolvane" /dev/nvme1
+  STANDIN_REPORT=$data/ata-sda-smartctl-7.3.txt run "$ex/cron-tolvane" /dev/nvme1
   expect "$tmp/out" '' "no health section"
   expect "$tmp/err" "tolvane: '/dev/nvme1': no NVMe health section in smartctl's report\ncron-tolvane: /dev/nvme1: no table logged\n" "no health section"
   expect_status 1 "no health section"

@@ -413,8 +413,9 @@ struct result {
   std::size_t rows;     // where in it the rows begin, after the header
   std::size_t end;      // and where their empty line ends
   bool section;         // the report has a health section
-  bool checked;         // a line before it holds smartctl's health check
+  std::string health;   // the result of smartctl's health check before it
   bool failing;         // a Pre-fail row is FAILING_NOW
+  bool marginal;        // a row is FAILING_NOW
   std::int64_t dropped; // lines without an ID left
 };
 
@@ -437,10 +438,12 @@ inline void rows(std::string_view report, result *r) {
                  std::int64_t value, std::int64_t th, std::int64_t raw) {
     r->table += row(id, name, prefail, value, th, raw);
     r->failing = r->failing || (prefail && th > 0 && value <= th);
+    r->marginal = r->marginal || (th > 0 && value <= th);
   };
   auto sparerow = [&] {
+    // The spare fails below its threshold, a row at its THRESH: one less.
     // 101% to 255% are reserved: no threshold.
-    std::int64_t t = thresh < 0 || thresh > 100 ? 0 : thresh;
+    std::int64_t t = thresh <= 0 || thresh > 100 ? 0 : thresh - 1;
     held = false;
     add(232, "Available_Reservd_Space", true,
         std::min<std::int64_t>(spare, 100), std::min<std::int64_t>(t, 100),
@@ -559,7 +562,7 @@ inline std::string_view after(std::string_view fromsection) {
 // it. Every line of smartctl's passes, but the section, which becomes the
 // ATA attribute table with the lines that smartctl prints before it.
 inline result table(std::string_view report) {
-  result r{"", 0, 0, false, false, false, 0};
+  result r{"", 0, 0, false, "", false, false, 0};
   std::size_t at = 0, mark = 0;
   for (std::string_view raw : lines(report)) {
     if (text(raw).starts_with("SMART/Health Information")) {
@@ -568,9 +571,15 @@ inline result table(std::string_view report) {
       mark = at;
       break;
     }
-    r.checked =
-        r.checked || text(raw).starts_with(
-                         "SMART overall-health self-assessment test result:");
+    const std::string_view check =
+        "SMART overall-health self-assessment test result:";
+    if (text(raw).starts_with(check)) {
+      std::string_view v = text(raw).substr(check.size());
+      v.remove_prefix(std::min(v.find_first_not_of(' '), v.size()));
+      r.health = v.starts_with("PASSED")    ? "PASSED"
+                 : v.starts_with("FAILED!") ? "FAILED!"
+                                            : "";
+    }
     at += raw.size() + 1;
   }
   if (!r.section) {

@@ -28,9 +28,18 @@ bool hassection(std::string_view report) {
   });
 }
 
-// What the default view says of a report that smartctl could not make: the
-// lines after its banner, at most 10 and 4096 bytes of them.
-std::string failmsg(std::string_view report, int status) {
+// Whether a line of the report opens a part of smartctl's.
+bool hasstart(std::string_view report) {
+  const std::vector<std::string_view> ls = ref::lines(report);
+  return std::any_of(ls.begin(), ls.end(), [](std::string_view l) {
+    return ref::text(l).starts_with("=== START OF");
+  });
+}
+
+// What the default view says of a report in which smartctl read nothing:
+// the lines after its banner, at most 10 and 4096 bytes of them; empty
+// where there are none.
+std::string msglines(std::string_view report) {
   const std::vector<std::string_view> ls = ref::lines(report);
   auto empty = [](std::string_view l) { return ref::text(l).empty(); };
   // Without an empty line there is no banner to leave out.
@@ -51,8 +60,6 @@ std::string failmsg(std::string_view report, int status) {
     len += t.size() + 1;
     n++;
   }
-  if (n == 0)
-    out = "tolvane: smartctl: exit status " + std::to_string(status) + "\n";
   return out;
 }
 
@@ -67,9 +74,14 @@ want deftable(std::string_view report, int st, const std::string &dev) {
   want w{ref::table(report), "", 0};
   if (hassection(report))
     return w;
+  std::string msg = msglines(report);
   if ((st & 7) != 0) {
-    w.err = failmsg(report, st);
+    w.err = !msg.empty()
+                ? msg
+                : "tolvane: smartctl: exit status " + std::to_string(st) + "\n";
     w.status = 1;
+  } else if (!hasstart(report) && !msg.empty()) {
+    w.err = msg;
   } else {
     w.err =
         "tolvane: " + dev + ": no NVMe health section in smartctl's report\n";
@@ -81,7 +93,10 @@ want deftable(std::string_view report, int st, const std::string &dev) {
 // where smartctl made its health check.
 want atatable(std::string_view report, int st) {
   ref::ata::result r = ref::ata::table(report);
-  want w{r.table, "", st | (r.checked && r.failing ? 16 : 0)};
+  int bits = r.health == "PASSED" && r.marginal   ? 32
+             : r.health == "FAILED!" && r.failing ? 16
+                                                  : 0;
+  want w{r.table, "", st | bits};
   if (r.dropped != 0)
     w.err = "tolvane: the ATA table has no ID left for " +
             std::to_string(r.dropped) + " more lines\n";

@@ -25,9 +25,9 @@ constexpr char kwhat[] = "tolvane prints the health report of an NVMe drive "
                          "as a SMART attribute table.\n";
 constexpr char khelp[] =
     "smartctl's reading options -d, -n, -H, -i, -A, -v, -F and -T, short or\n"
-    "long, are checked and passed on to it; any other argument before the\n"
-    "device is ignored. - reads a report from standard input. --ata, or\n"
-    "TOLVANE_TABLE=ata in the environment, chooses the ATA view.\n"
+    "long, are checked and passed on to it, its other options ignored; the\n"
+    "device is a drive under /dev. - reads a report from standard input.\n"
+    "--ata, or TOLVANE_TABLE=ata in the environment, chooses the ATA view.\n"
     "The manual page, tolvane(1), tells the rest.\n";
 
 // Exit statuses when the tool cannot be run, as env(1) and nice(1) have them.

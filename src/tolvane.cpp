@@ -17,18 +17,19 @@
 
 namespace {
 
-constexpr char kusage[] = "usage: tolvane [--ata] [-AHi] [-d TYPE] [-n MODE] "
-                          "[-v ID,FORMAT] [-F TYPE]\n"
-                          "               [-T TYPE] DEVICE\n"
-                          "       tolvane [--ata] -\n";
+constexpr char kusage[] =
+    "usage: tolvane [--ata] [-aAcHi] [-d TYPE] [-l TYPE] [-n MODE] "
+    "[-v ID,FORMAT]\n"
+    "               [-F TYPE] [-T TYPE] DEVICE\n"
+    "       tolvane [--ata] -\n";
 constexpr char kwhat[] = "tolvane prints the health report of an NVMe drive "
                          "as a SMART attribute table.\n";
 constexpr char khelp[] =
-    "smartctl's reading options -d, -n, -H, -i, -A, -v, -F and -T, short or\n"
-    "long, are checked and passed on to it, its other options ignored; the\n"
-    "device is a drive under /dev. - reads a report from standard input.\n"
-    "--ata, or TOLVANE_TABLE=ata in the environment, chooses the ATA view.\n"
-    "The manual page, tolvane(1), tells the rest.\n";
+    "smartctl's reading options -a, -c, -d, -H, -i, -l, -A, -n, -v, -F and\n"
+    "-T, short or long, are checked and passed on to it, its other options\n"
+    "ignored; the device is a drive under /dev. - reads a report from standard\n"
+    "input. --ata, or TOLVANE_TABLE=ata in the environment, chooses the ATA\n"
+    "view. The manual page, tolvane(1), tells the rest.\n";
 
 // Exit statuses when the tool cannot be run, as env(1) and nice(1) have them.
 constexpr int knotfound = 127;

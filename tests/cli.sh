@@ -42,7 +42,7 @@ EOF
 fi
 
 hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
-usage='usage: tolvane [--ata] [-AHi] [-d TYPE] [-n MODE] [-v ID,FORMAT] [-F TYPE]\n               [-T TYPE] DEVICE\n       tolvane [--ata] -\n'
+usage='usage: tolvane [--ata] [-aAcHi] [-d TYPE] [-l TYPE] [-n MODE] [-v ID,FORMAT]\n               [-F TYPE] [-T TYPE] DEVICE\n       tolvane [--ata] -\n'
 
 # run ARG...: runs tolvane, bounded in time, keeping what it printed.
 run() {

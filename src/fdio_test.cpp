@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,57 @@ TEST(fdwrite, errors) {
   close(p[1]);
   EXPECT_EQ(fdwrite(-1, "x", 1), EBADF);
   EXPECT_EQ(fdwrite(-1, "", 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+// What crlfread gives of in, written into a pipe whole, read n bytes at a
+// time at most.
+std::string crlf(const std::string &in, std::size_t n) {
+  int p[2];
+  if (pipe(p) != 0)
+    return "pipe failed";
+  std::thread writer([&] {
+    // A byte at a time, so that every split of the input comes to pass.
+    for (char c : in)
+      if (write(p[1], &c, 1) != 1)
+        break;
+    close(p[1]);
+  });
+  crlfsrc src{p[0], -1};
+  std::string got;
+  std::vector<char> buf(n);
+  for (long k; (k = crlfread(&src, buf.data(), n)) > 0;)
+    got.append(buf.data(), static_cast<std::size_t>(k));
+  writer.join();
+  close(p[0]);
+  return got;
+}
+
+// Lines that end in CR LF end in LF; every other CR stays, however the
+// reads split the bytes.
+TEST(crlfread, lines) {
+  const struct {
+    std::string in, want;
+  } cases[] = {
+      {"", ""},
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"a\nb\n", "a\nb\n"},
+      {"\r\n\r\n", "\n\n"},
+      {"a\r", "a\r"},
+      {"a\rb\r\n", "a\rb\n"},
+      {"\r\r\n", "\r\n"},
+      {"a\r\r", "a\r\r"},
+      {"\r\r\r\n\r", "\r\r\n\r"},
+      {"x: 1\r\n\r\ny\r", "x: 1\n\ny\r"},
+  };
+  for (const auto &c : cases)
+    for (std::size_t n : {1, 2, 3, 4096}) {
+      EXPECT_EQ(crlf(c.in, n), c.want)
+          << testing::PrintToString(c.in) << " read " << n << " at a time";
+    }
 }
 
 } // namespace

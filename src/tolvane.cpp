@@ -27,7 +27,8 @@ constexpr char kwhat[] = "tolvane prints the health report of an NVMe drive "
 constexpr char khelp[] =
     "smartctl's reading options -a, -c, -d, -H, -i, -l, -A, -n, -v, -F and\n"
     "-T, short or long, are checked and passed on to it, its other options\n"
-    "ignored; the device is a drive under /dev. - reads a report from standard\n"
+    "ignored; the device is a drive under /dev. - reads a report from "
+    "standard\n"
     "input. --ata, or TOLVANE_TABLE=ata in the environment, chooses the ATA\n"
     "view. The manual page, tolvane(1), tells the rest.\n";
 
@@ -172,8 +173,10 @@ int run(const cmdline &cl) {
   }
   static lnrd in;
   if (cl.dev == nullptr) {
-    static int fd = STDIN_FILENO;
-    lninit(&in, fdread, &fd);
+    // A report that came through a terminal, as from ssh -t, has its lines
+    // end in CR LF; smartctl's own never do.
+    static crlfsrc src{STDIN_FILENO, -1};
+    lninit(&in, crlfread, &src);
     return conv(cl, &in, nullptr);
   }
   child c{};

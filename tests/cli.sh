@@ -720,11 +720,29 @@ case_section() {
   expect_rc 0
 }
 
+# A report from smartctl itself is read as it is: its CRs stay part of the
+# lines, and its empty lines with them.
 case_crlf() {
   report 'smartctl\r\n\r\nSMART/Health Information (NVMe Log 0x02)\r\nTemperature:   50 Celsius\r\nData Units Read:  1,229 [629 MB]\r\n\r\nAfter: 7\r\n'
   run /dev/nvme0
   expect_out "$hdr\n1 Temperature 0x0 50.00 50 0 - - - 50\n2 Data_Units_Read_(/100) 0x0 12.29 12 0 - - - 1229\n3 After 0x0 7.00 7 0 - - - 7\n"
   expect_rc 0
+  # One that came through a terminal, as from ssh -t, on standard input,
+  # reads as the same report with LF, in either view, and so comes out.
+  for f in "$data"/*.txt; do
+    sed 's/$/\r/' "$f" >"$tmp/crlf"
+    for v in table ata; do
+      set --
+      [ "$v" = ata ] && set -- --ata
+      "$timeout" 20 "$tolvane" "$@" - <"$f" >"$tmp/want" 2>"$tmp/wanterr"
+      want=$?
+      "$timeout" 20 "$tolvane" "$@" - <"$tmp/crlf" >"$tmp/out" 2>"$tmp/err"
+      rc=$?
+      same "$tmp/want" "$tmp/out" "$v: $f in CR LF, on standard input"
+      same "$tmp/wanterr" "$tmp/err" "$v: $f in CR LF: standard error"
+      expect_rc "$want"
+    done
+  done
 }
 
 case_longlines() {

@@ -9,7 +9,7 @@
 BEGIN {
 	kmax = "9223372036854775807"
 	# The separators of digit groups in other locales than C.
-	nseps = split("\\.| |'|\302\240|\342\200\257", seps, "|")
+	nseps = split("\\.| |'|\302\240|\342\200\257|\342\200\231|\331\254", seps, "|")
 	print "ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE"
 }
 

@@ -151,10 +151,12 @@ const char *hexdigits(std::uint64_t *pv, const char *p, const char *end) {
   return p;
 }
 
-// The separators between digit groups that locales other than C print;
-// the first byte of each is no other's.
-constexpr std::string_view kseps[] = {".", " ", "'", "\xc2\xa0",
-                                      "\xe2\x80\xaf"};
+// The separators between digit groups that locales other than C print:
+// those of Debian's locale sources, U+202F, U+2019 and U+066C, and '.',
+// a blank, '\'' and U+00A0, which others have printed. Where two begin
+// alike, the bytes that differ tell them apart.
+constexpr std::string_view kseps[] = {
+    ".", " ", "'", "\xc2\xa0", "\xe2\x80\xaf", "\xe2\x80\x99", "\xd9\xac"};
 
 // The separator, counted from 1, that a byte begins, or 0.
 unsigned char sepof(char c) {
@@ -182,10 +184,25 @@ void groupend(numscan *s, bool valid) {
   s->at = kend;
 }
 
+// The separator, counted from 1, that begins as the one k does for its
+// first at bytes and has the byte c next, or 0.
+unsigned char sepnext(unsigned char k, std::size_t at, char c) {
+  std::string_view head = kseps[k - 1].substr(0, at);
+  for (std::size_t i = 0; i < std::size(kseps); i++)
+    if (kseps[i].size() > at && kseps[i].starts_with(head) && kseps[i][at] == c)
+      return static_cast<unsigned char>(i + 1);
+  return 0;
+}
+
 // Reads c, a byte where a separator is due: false where the value ended
-// before it.
+// before it. In the first separator, before which no group has been read
+// (a group makes the value more than its 1 to 3 leading digits), another
+// that begins alike may still be the one.
 bool sepbyte(numscan *s, char c) {
   unsigned char k = s->sep != 0 ? s->sep : sepof(c);
+  bool first = s->grp == s->v;
+  if (k != 0 && first && c != kseps[k - 1][s->sepat])
+    k = sepnext(k, s->sepat, c);
   if (k == 0 || c != kseps[k - 1][s->sepat]) {
     groupend(s, true);
     return false;

@@ -101,6 +101,31 @@ TEST(parsenum, numbers) {
        "345\xe2\x80\xaf"
        "678 x",
        12345678},
+      // U+2019, as de_CH groups; U+066C, as ps_AF; and U+202F beside
+      // U+2019, which begin alike: the separator is one throughout.
+      {"1\xe2\x80\x99"
+       "000\xe2\x80\x99"
+       "204\xe2\x80\x99"
+       "886\xe2\x80\x99"
+       "016",
+       1000204886016},
+      {"1\xd9\xac"
+       "229",
+       1229},
+      {"1\xe2\x80\x99"
+       "229\xe2\x80\xaf"
+       "000",
+       1229},
+      {"1\xe2\x80\xaf"
+       "229\xe2\x80\x99"
+       "000",
+       1229},
+      {"1\xe2\x80"
+       "229",
+       1},
+      {"1\xe2\x80\x98"
+       "229",
+       1},
       {"33 [16,8 MB]", 33},
       {"50 Celsius", 50},
       {"12.5", 12},

@@ -570,6 +570,8 @@ case_grouped() {
 52'301'128|52301128
 52\302\240301\302\240128|52301128
 52\342\200\257301\342\200\257128|52301128
+1\342\200\231000\342\200\231204\342\200\231886\342\200\231016|1000204886016
+1\331\254229|1229
 52,301,128 [26.7 TB]|52301128
 1.229 [629 MB]|1229
 12.5|12
@@ -578,6 +580,69 @@ case_grouped() {
 1.234 567|1234
 0.123|0
 EOF
+}
+
+# Every thousands separator that the locale sources of Debian's locales
+# package define groups digits that read as one number: a report made under
+# any locale reads, through -, as the same report made under C, in both
+# views, whatever separators a release of those sources adds.
+case_localeseps() {
+  src=/usr/share/i18n/locales
+  if [ ! -r "$src/de_CH" ]; then
+    if [ "${CI:-}" = true ]; then
+      echo "FAIL: $name: no locale sources in $src (package locales), and CI needs them"
+      exit 1
+    fi
+    echo "skipping: no locale sources in $src (package locales)"
+    exit 77
+  fi
+  # Each separator as its bytes in UTF-8, in printf's octal escapes: the
+  # sources write a character as <Uxxxx>.
+  sed -n 's/^thousands_sep[[:space:]]*"\([^"]*\)".*/\1/p' "$src"/* | sort -u |
+    LC_ALL=C awk '
+      function utf8(c) {
+        if (c < 128) return sprintf("\\%03o", c)
+        if (c < 2048) return sprintf("\\%03o\\%03o", 192 + int(c / 64), 128 + c % 64)
+        return sprintf("\\%03o\\%03o\\%03o", 224 + int(c / 4096),
+          128 + int(c / 64) % 64, 128 + c % 64)
+      }
+      {
+        out = ""
+        s = $0
+        while (match(s, /<U[0-9A-Fa-f]+>/)) {
+          out = out substr(s, 1, RSTART - 1)
+          h = toupper(substr(s, RSTART + 2, RLENGTH - 3)); c = 0
+          for (i = 1; i <= length(h); i++)
+            c = c * 16 + index("0123456789ABCDEF", substr(h, i, 1)) - 1
+          out = out utf8(c)
+          s = substr(s, RSTART + RLENGTH)
+        }
+        out = out s
+        if (out != "" && out != ",") print out
+      }' >"$tmp/seps"
+  grep -qxF '\342\200\231' "$tmp/seps" || fail "no U+2019 among the sources' separators"
+  [ "$(wc -l <"$tmp/seps")" -ge 3 ] || fail "too few separators: $(cat "$tmp/seps")"
+  while IFS= read -r sep; do
+    sep=$(printf "$sep")
+    # The section's digit groups, and only theirs, take the separator.
+    awk -v sep="$sep" '
+      /^SMART\/Health Information/ { on = 1 }
+      on && $0 == "" { on = 0 }
+      on { while (match($0, /[0-9],[0-9]/))
+             $0 = substr($0, 1, RSTART) sep substr($0, RSTART + 2) }
+      { print }' "$data/nvme0-after-io.txt" >"$tmp/grouped"
+    cmp -s "$tmp/grouped" "$data/nvme0-after-io.txt" && fail "'$sep': not regrouped"
+    for v in out ata; do
+      set --
+      [ "$v" = ata ] && set -- --ata
+      "$timeout" 20 "$tolvane" "$@" - <"$tmp/grouped" >"$tmp/out" 2>"$tmp/err"
+      rc=$?
+      # The ATA view passes the section's first line and those around it,
+      # which hold no groups, as they are.
+      same "$data/nvme0-after-io.$v" "$tmp/out" "'$sep' ($(printf '%s' "$sep" | od -An -tx1 | tr -d ' ')): $v"
+      expect_rc 0
+    done
+  done <"$tmp/seps"
 }
 
 # A report read from standard input reads as the same report through

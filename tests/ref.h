@@ -63,7 +63,8 @@ inline std::string groupdigs(std::string_view s) {
   std::string out(s.substr(0, first));
   s.remove_prefix(first);
   std::string_view sep;
-  for (std::string_view c : {".", " ", "'", "\xc2\xa0", "\xe2\x80\xaf"})
+  for (std::string_view c :
+       {".", " ", "'", "\xc2\xa0", "\xe2\x80\xaf", "\xe2\x80\x99", "\xd9\xac"})
     if (s.starts_with(c))
       sep = c;
   while (!sep.empty() && s.starts_with(sep)) {

@@ -1045,6 +1045,13 @@ case_signals() {
   export STANDIN_SIG
   started deaf --default-signal=INT --default-signal=TERM
   kill -s STOP "$tpid"
+  # Until it has stopped, tolvane may take TERM alone first.
+  i=0
+  until [ "$(awk '{ print $3 }' "/proc/$tpid/stat" 2>/dev/null)" = T ] ||
+    [ $i -ge 100 ]; do
+    sleep 0.05
+    i=$((i + 1))
+  done
   kill -s TERM "$tpid"
   kill -s INT "$tpid"
   kill -s CONT "$tpid"

@@ -498,10 +498,12 @@ EOF
   expect_rc 1
 }
 
+# A device under /dev that a shell would make more of reaches smartctl as
+# one argument, and no shell runs.
 case_noshell() {
   report ''
   cd "$tmp" || exit 1
-  dev='a b;touch p1 $(touch p2) `touch p3` "q" '\''s'\'' * | touch p4 &&'
+  dev='/dev/a b;touch p1 $(touch p2) `touch p3` "q" '\''s'\'' * | touch p4 &&'
   run "$dev"
   expect_args -A "$dev"
   expect_rc 0

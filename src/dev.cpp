@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -120,13 +121,13 @@ bool plain(std::string_view rest) {
   return true;
 }
 
-// Whether dev, of len bytes, which does not resolve, is missing from a
-// safe folder under /dev: then path is that folder resolved, and the rest
-// of dev as given.
+// Whether dev, of len bytes, a path under /dev that does not resolve, is
+// missing from a safe folder there: then path is that folder resolved, and
+// the rest of dev as given.
 bool ismissing(const char *dev, std::size_t len, char *path) {
   char pre[PATH_MAX];
   std::size_t cut = len;
-  // The deepest folder of dev's that exists; dev begins with "/dev/".
+  // The deepest folder of dev's that exists.
   for (;;) {
     cut = std::string_view(dev, cut).rfind('/');
     std::memcpy(pre, dev, cut);
@@ -144,17 +145,13 @@ bool ismissing(const char *dev, std::size_t len, char *path) {
   // nowhere could lead anywhere by the time smartctl opens it.
   std::string_view first = rest.substr(0, rest.find('/'));
   char at[PATH_MAX];
-  std::size_t n = anc.size();
-  anc.copy(at, n);
-  at[n] = '/';
-  first.copy(at + n + 1, first.size());
-  at[n + 1 + first.size()] = '\0';
+  std::snprintf(at, sizeof at, "%.*s/%.*s", static_cast<int>(anc.size()),
+                anc.data(), static_cast<int>(first.size()), first.data());
   struct stat st;
   if (lstat(at, &st) == 0 || errno != ENOENT)
     return false;
-  path[n] = '/';
-  rest.copy(path + n + 1, rest.size());
-  path[n + 1 + rest.size()] = '\0';
+  std::snprintf(path + anc.size(), PATH_MAX - anc.size(), "/%.*s",
+                static_cast<int>(rest.size()), rest.data());
   return true;
 }
 
@@ -192,7 +189,7 @@ bool isdrivechr(std::string_view devices, unsigned maj, const char *type) {
 
 devkind checkdev(const char *dev, const char *type, char *path) {
   std::size_t len = std::strlen(dev);
-  if (len >= PATH_MAX || !indev(dev) || len == kdev.size())
+  if (len >= PATH_MAX || !std::string_view(dev).starts_with("/dev/"))
     return devkind::refused;
   if (realpath(dev, path) != nullptr)
     return isdrive(dev, path, type) ? devkind::drive : devkind::refused;

@@ -978,6 +978,7 @@ case_nsrefused() {
  /dev/shm
  /dev/shm/sda
  /dev/shm/link
+ /dev/shm/../sda
  /dev/shm/none
  /dev/shm/none/x
  /dev/open/sda
@@ -1046,10 +1047,35 @@ case_nstaken() {
  /dev/disk/../nvme9| -A /dev/nvme9
  /dev/none/x| -A /dev/none/x
 EOF
+  # A missing path under a folder that resolves longer than it was named
+  # may grow past PATH_MAX: to its last byte it goes on, beyond it is
+  # refused.
+  rest=$(awk 'BEGIN { s = "gone"; while (length(s) < 4079) s = s "/x"
+    print substr(s, 1, 4079) }')
+  rm -f "$log/args"
+  run "/dev/byid/$rest"
+  expect_args -A "/dev/disk/by-id/$rest"
+  expect_rc 0
+  rm -f "$log/args"
+  run "/dev/byid/${rest}x"
+  expect_err "tolvane: '$(printf '%.64s' "/dev/byid/$rest")...': $knodrive\n"
+  expect_rc 2
+  [ ! -e "$log/args" ] || fail "smartctl ran for a path past PATH_MAX"
   report 'smartctl 7.3\n'
   run /dev/byid/ata-QEMU_HARDDISK
   expect_args -A /dev/sda
   expect_err "tolvane: /dev/byid/ata-QEMU_HARDDISK: no NVMe health section in smartctl's report\n"
+  # /proc/devices, read for a character node, is closed before smartctl
+  # starts: with room for the pipe alone, tolvane still runs.
+  procstandin
+  [ -z "${ASAN_OPTIONS:-}" ] || ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
+  report "${mk}A: 1\n"
+  "$timeout" 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
+    ulimit -n 5 && exec "$1" /dev/nvme0' sh "$tolvane" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+  expect_err ''
+  expect_rc 0
 }
 
 # started MODE ENVARG...: starts tolvane in the background, through env with

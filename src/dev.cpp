@@ -1,5 +1,6 @@
 #include "dev.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -15,12 +17,11 @@
 
 namespace {
 
-// The drivers whose character nodes smartctl reads drives through, by the
-// name the kernel gives their major, and the device type a RAID
-// controller's own node needs: opened as anything else, such a node talks
-// to the controller, not to a drive. Any other character device, a
-// watchdog or a file's stand-in as /dev/null, is no drive; opening some of
-// them is an act of its own.
+// The drivers whose character nodes are drives or lead to them, by the
+// name the kernel gives their major; a RAID controller's own node only with
+// the device type that reaches its drives through it, as smartctl would
+// otherwise address the controller itself. Every other character device
+// is none: /dev/null stands for nothing, and a watchdog acts once opened.
 struct chrdrv {
   std::string_view name;
   std::string_view type; // the start of the -d type it needs, or empty
@@ -33,12 +34,14 @@ constexpr chrdrv kchrdrv[] = {
     {"twa", "3ware,"}, {"twe", "3ware,"},    {"twl", "3ware,"},
 };
 
+// Whether a major named name is a drive's, with type the -d type or null.
 bool takes(std::string_view name, const char *type) {
-  for (const chrdrv &d : kchrdrv)
-    if (d.name == name)
-      return d.type.empty() ||
-             (type != nullptr && std::string_view(type).starts_with(d.type));
-  return false;
+  const chrdrv *d =
+      std::find_if(std::begin(kchrdrv), std::end(kchrdrv),
+                   [name](const chrdrv &c) { return c.name == name; });
+  return d != std::end(kchrdrv) &&
+         (d->type.empty() ||
+          (type != nullptr && std::string_view(type).starts_with(d->type)));
 }
 
 constexpr std::string_view kdev = "/dev";

@@ -61,7 +61,8 @@ TEST(dev, drivechr) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(isdrivechr(klisting, c.maj, c.type), c.want)
-        << "major " << c.maj << ", type " << (c.type ? c.type : "none");
+        << "major " << c.maj << ", type "
+        << (c.type != nullptr ? c.type : "none");
 }
 
 // Only the listing's character devices count, in the kernel's lines.

@@ -143,8 +143,9 @@ done
 echo "$kmods" >"$root/lib/modules/load"
 echo "$readopts" >"$root/etc/readopts"
 # Paths that are no drive, which tolvane refuses in the guest: nodes of
-# other kinds, and a file there, reached directly, by a link the guest
-# makes, or through /dev/..; smartctl in /mark would leave its arguments.
+# other kinds and a file, named directly, through a link that the guest
+# makes, or through /dev/..; the smartctl in /mark, first on the guest's
+# PATH for them, would leave its arguments.
 refused="/dev/mem /dev/ttyS3 /dev/e2e-file /dev/e2e-out /dev/../etc/passwd"
 # shellcheck disable=SC2086 # the paths, one word each
 printf '%s\n' $refused >"$root/etc/refused"

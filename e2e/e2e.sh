@@ -564,6 +564,22 @@ checkwarn() {
     check warn "ata-$n" "smartctl-$n" --ata "$dev"
     passed warn "ata-$n" "smartctl-$n"
   done
+  # Refused, with the reason or as no drive, and smartctl never ran.
+  sectors='smartctl writes sectors of the disk to reach the disks behind it'
+  for n in jmb:"jmb39x,0,force" jmbq:"jmb39x-q,1,s62,force" \
+    jms:"jms56x,0,force" scsitty:; do
+    t=${n#*:}
+    n=${n%%:*}
+    want="tolvane: -d: with '$t' $sectors; smartctl run by your own rights can still give tolvane a report: smartctl -A -d TYPE DEVICE | tolvane -"
+    [ -n "$t" ] || want="tolvane: '/dev/ttyS3': $knodrive"
+    if [ -s "$w/$n.out" ] || [ "$(rc warn $n)" != 2 ] ||
+      [ "$(head -n 1 "$w/$n.err")" != "$want" ]; then
+      fail "warn: $n was not refused: exit status $(rc warn $n), standard error: $(cat "$w/$n.err")"
+    fi
+    [ ! -e "$w/$n.args" ] || fail "warn: $n ran smartctl: $(cat "$w/$n.args")"
+  done
+  cmp -s "$tmp/ata.was" "$tmp/ata.img" ||
+    fail "warn: the ATA disk's sectors changed: $(cmp "$tmp/ata.was" "$tmp/ata.img")"
 }
 
 # The rows worked out here must first agree with the expected tables of the
@@ -583,8 +599,14 @@ done
 boot io io
 mkfifo "$tmp/warn.qmp.in"
 : >"$tmp/warn.qmp.out"
+# The ATA disk is a file of the host's, its first sectors random, where
+# smartctl's jmb39x and jms56x types write: that they are unchanged after
+# the VM shows that nothing wrote to them.
+{ head -c 65536 /dev/urandom; head -c $((4 * 1024 * 1024 - 65536)) /dev/zero; } \
+  >"$tmp/ata.img"
+cp "$tmp/ata.img" "$tmp/ata.was"
 boot warn warn \
-  -drive "driver=null-co,size=1G,read-zeroes=on,if=none,id=ata" \
+  -drive "file=$tmp/ata.img,format=raw,if=none,id=ata" \
   -device "ide-hd,drive=ata,bus=ide.0" \
   -chardev "pipe,id=qmp,path=$tmp/warn.qmp" -mon "chardev=qmp,mode=control"
 raise warn &

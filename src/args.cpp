@@ -267,7 +267,7 @@ void option(parser *p, char letter, const char *opt, const char *v) {
 // options that the name before any '=' begins.
 void ambiguous(cmdline *c, std::string_view a) {
   std::string_view name = a.substr(2, a.find('=') - 2);
-  char list[sizeof c->why] = "";
+  char list[192] = "";
   std::size_t n = 0;
   int left = 0;
   for (const longopt &o : klong)

@@ -277,9 +277,14 @@ void ambiguous(cmdline *c, std::string_view a) {
       continue;
     left--;
     const char *sep = n == 0 ? "" : left == 0 ? " or " : ", ";
-    int w = std::snprintf(list + n, sizeof list - n, "%s--%.*s", sep,
-                          static_cast<int>(o.name.size()), o.name.data());
-    n = std::min(n + static_cast<std::size_t>(std::max(w, 0)), sizeof list - 1);
+    // Room for this one and for what says that more were left out.
+    if (n + std::strlen(sep) + 2 + o.name.size() + 5 >= sizeof list) {
+      std::strcpy(list + n, ", ...");
+      break;
+    }
+    n += static_cast<std::size_t>(
+        std::snprintf(list + n, sizeof list - n, "%s--%.*s", sep,
+                      static_cast<int>(o.name.size()), o.name.data()));
   }
   char q[kquotelen];
   tell(c, "%.*s could be %s",

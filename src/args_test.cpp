@@ -179,6 +179,11 @@ TEST(args, refused) {
       {{"--ata=yes", "/dev/sda"}, "--ata takes no value"},
       {{"--heal=", "/dev/sda"}, "--health takes no value"},
       {{"--at", "/dev/sda"}, "'--at' could be --ata or --attributes"},
+      {{"--=x", "/dev/sda"},
+       "'--' could be --abort, --all, --ata, --attributes, --badsum, "
+       "--capabilities, --captive, --copyright, --device, --drivedb, "
+       "--firmwarebug, --format, --get, --health, --help, --identify, "
+       "--info, --json, ..."},
       {{"--s=1", "/dev/sda"},
        "'--s' could be --saveauto, --scan, --scan-open, --set or --smart"},
       {{"/dev/nvme0", "/dev/nvme1"},

@@ -230,4 +230,6 @@ int reap(child *c) {
   return st;
 }
 
-void stop(child *c) { kill(c->pid, SIGTERM); }
+void stop(child *c) {
+  kill(c->pid, SIGTERM);
+}

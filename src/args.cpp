@@ -285,9 +285,9 @@ void ambiguous(cmdline *c, std::string_view a) {
   std::string_view name = a.substr(2, a.find('=') - 2);
   char list[192] = "";
   std::size_t n = 0;
-  int left = 0;
-  for (const longopt &o : klong)
-    left += o.name.starts_with(name) ? 1 : 0;
+  auto left = std::count_if(
+      std::begin(klong), std::end(klong),
+      [name](const longopt &o) { return o.name.starts_with(name); });
   for (const longopt &o : klong) {
     if (!o.name.starts_with(name))
       continue;

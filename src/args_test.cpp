@@ -52,7 +52,6 @@ std::vector<std::string> split(const std::string &line) {
 // What reaches smartctl, in the caller's order, in every form that
 // smartctl's getopt reads; what does not, whatever its form.
 TEST(args, passed) {
-  const std::string t64(64, 'a');
   const struct {
     std::string args, want;
   } cases[] = {

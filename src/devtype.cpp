@@ -1,7 +1,9 @@
 #include "devtype.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -62,12 +64,14 @@ bool israid(std::string_view t) {
   return false;
 }
 
+// The types that take no parameter.
+constexpr std::string_view kbare[] = {"ata",        "scsi",        "auto",
+                                      "usbcypress", "usbprolific", "usbsunplus",
+                                      "sntasmedia", "sntrealtek",  "marvell"};
+
 bool isplain(std::string_view t) {
-  for (std::string_view w :
-       {"ata", "scsi", "auto", "usbcypress", "usbprolific", "usbsunplus",
-        "sntasmedia", "sntrealtek", "marvell"})
-    if (t == w)
-      return true;
+  if (std::find(std::begin(kbare), std::end(kbare), t) != std::end(kbare))
+    return true;
   if (issat(t) || israid(t))
     return true;
   if (take(&t, "3ware,"))

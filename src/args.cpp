@@ -8,8 +8,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "devtype.h"
-#include "logtype.h"
+#include "values.h"
 #include "quote.h"
 
 namespace {

@@ -1250,7 +1250,7 @@ EOF
   expect_err "tolvane: '$(printf '%.64s' "/dev/byid/$rest")...': $knodrive\n"
   expect_rc 2
   [ ! -e "$log/args" ] || fail "smartctl ran for a path past PATH_MAX"
-  report 'smartctl 7.3\n'
+  report 'smartctl 7.3\n\n=== START OF READ SMART DATA SECTION ===\n'
   run /dev/byid/ata-QEMU_HARDDISK
   expect_args -A /dev/sda
   expect_err "tolvane: '/dev/byid/ata-QEMU_HARDDISK': no NVMe health section in smartctl's report\n"

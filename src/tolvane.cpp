@@ -32,9 +32,9 @@ constexpr char kwhat[] = "tolvane prints the health report of an NVMe drive "
 constexpr char khelp[] =
     "smartctl's reading options -a, -c, -d, -H, -i, -l, -A, -n, -v, -F and\n"
     "-T, short or long, are checked and passed on to it, its other options\n"
-    "ignored; the device is a drive under /dev. - reads a report from "
-    "standard\ninput. --ata, or TOLVANE_TABLE=ata in the environment, chooses the ATA\n"
-    "view. The manual page, tolvane(1), tells the rest.\n";
+    "ignored; the device is a drive under /dev. - reads a report from\n"
+    "standard input. --ata, or TOLVANE_TABLE=ata in the environment, chooses\n"
+    "the ATA view. The manual page, tolvane(1), tells the rest.\n";
 
 // Exit statuses when the tool cannot be run, as env(1) and nice(1) have them.
 constexpr int knotfound = 127;

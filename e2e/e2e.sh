@@ -495,6 +495,19 @@ withopts() {
     cmp -s "$w/tolvane$1.$f" "$w/tolvane-opts$1.$f" ||
       fail "warn: tolvane $readopts $odev differs from tolvane $odev ($f)"
   done
+  # With -a, and with -H -l error, the health check and the log pass as
+  # smartctl printed them, and the exit status has smartctl's bits for an
+  # ATA disk: an ATA disk's report is smartctl's own.
+  for n in all log; do
+    grep -qxF "SMART overall-health self-assessment test result: $3" "$w/smartctl-$n$1.out" ||
+      fail "warn: smartctl-$n$1: no health check $3"
+  done
+  check warn "ata-all$1" "smartctl-all$1" --ata -a "$odev"
+  check warn "ata-log$1" "smartctl-log$1" --ata -H -l error "$odev"
+  if [ "$1" = -sda ]; then
+    passed warn ata-all-sda smartctl-all-sda
+    passed warn ata-log-sda smartctl-log-sda
+  fi
 }
 
 # The controller before and after its Critical Warning was raised, read by

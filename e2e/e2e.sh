@@ -62,9 +62,10 @@ done
 # the guest also runs smartctl and tolvane: a disk asleep stays so, the
 # report names the model, and it says whether the drive is failing.
 readopts="-n standby -i -H"
-# The cloud kernel has the PIIX IDE driver and the SCSI disk only as
-# modules: the guest loads these, in this order, to see the ATA disk.
-kmods="scsi_common scsi_mod libata ata_piix sd_mod"
+# The cloud kernel has the PIIX IDE driver, the SCSI disk and SCSI generic
+# only as modules: the guest loads these, in this order, to see the ATA
+# disk and its sg node.
+kmods="scsi_common scsi_mod libata ata_piix sd_mod sg"
 kver=${kernel#/boot/vmlinuz-}
 # modfile MODULE: the file of the kernel's MODULE, if there is one.
 modfile() {
@@ -141,6 +142,20 @@ for m in $kmods; do
 done
 echo "$kmods" >"$root/lib/modules/load"
 echo "$readopts" >"$root/etc/readopts"
+# Paths that are no drive, which tolvane refuses in the guest: nodes of
+# other kinds and a file, named directly, through a link that the guest
+# makes, or through /dev/..; the smartctl in /mark, first on the guest's
+# PATH for them, would leave its arguments.
+refused="/dev/mem /dev/ttyS3 /dev/e2e-file /dev/e2e-out /dev/../etc/passwd"
+# shellcheck disable=SC2086 # the paths, one word each
+printf '%s\n' $refused >"$root/etc/refused"
+mkdir "$root/mark"
+cat >"$root/mark/smartctl" <<'EOF'
+#!/bin/sh
+printf '%s\n' "$@" >"$E2E_MARK"
+exec /usr/sbin/smartctl "$@"
+EOF
+chmod 755 "$root/mark/smartctl"
 # A user for smartctl to be refused as: devtmpfs gives the devices to root.
 printf 'root:x:0:0::/:/bin/sh\ne2e:x:1000:1000::/:/bin/sh\n' >"$root/etc/passwd"
 printf 'root:x:0:\ne2e:x:1000:\n' >"$root/etc/group"
@@ -248,6 +263,7 @@ finish() {
 }
 
 hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
+knodrive='not a drive: tolvane reads block devices and NVMe, SCSI generic and bsg nodes under /dev'
 
 # besides REPORT TABLE: the report's health section beside the table, each
 # attribute line next to its row.
@@ -401,6 +417,31 @@ checkio() {
     fail "io: ata-stdin differs from tolvane --ata /dev/nvme0"
 
   check io tolvane-ns smartctl-ns /dev/nvme0n1
+  # A link to it reads as the namespace, and smartctl is given the node.
+  check io tolvane-link smartctl-ns /dev/disk/by-id/nvme-e2e
+  printf '%s\n' -A /dev/nvme0n1 >"$io/link.want"
+  cmp -s "$io/link.want" "$io/tolvane-link.args" 2>/dev/null ||
+    fail "io: tolvane-link: smartctl got '$(cat "$io/tolvane-link.args" 2>/dev/null)', not the node"
+  # The namespace's character node reads as NVMe when smartctl is told so,
+  # and without that smartctl says it cannot tell its type.
+  check io tolvane-ng smartctl-ng -d nvme /dev/ng0n1
+  row io tolvane-ng '1 Critical_Warning 0x0 0.00 0 0 - - - 0'
+  check io tolvane-ngauto smartctl-ngauto /dev/ng0n1
+  grep -qx '/dev/ng0n1: Unable to detect device type' "$io/smartctl-ngauto.out" ||
+    fail "io: smartctl -A /dev/ng0n1 did not say it cannot tell the type"
+
+  # What is no drive is refused, alike wherever it leads, and smartctl
+  # never runs for it.
+  i=0
+  for d in $refused; do
+    i=$((i + 1))
+    n=refused$i
+    if [ -s "$io/$n.out" ] || [ "$(rc io $n)" != 2 ] ||
+      [ "$(cat "$io/$n.err")" != "tolvane: '$d': $knodrive" ]; then
+      fail "io: tolvane $d was not refused: exit status $(rc io $n), standard error: $(cat "$io/$n.err")"
+    fi
+    [ ! -e "$io/$n.args" ] || fail "io: tolvane $d ran smartctl"
+  done
 
   # No such device: smartctl could not open it; tolvane prints the header
   # alone and tells what smartctl said, and the ATA view passes it on.
@@ -454,6 +495,19 @@ withopts() {
     cmp -s "$w/tolvane$1.$f" "$w/tolvane-opts$1.$f" ||
       fail "warn: tolvane $readopts $odev differs from tolvane $odev ($f)"
   done
+  # With -a, and with -H -l error, the health check and the log pass as
+  # smartctl printed them, and the exit status has smartctl's bits for an
+  # ATA disk: an ATA disk's report is smartctl's own.
+  for n in all log; do
+    grep -qxF "SMART overall-health self-assessment test result: $3" "$w/smartctl-$n$1.out" ||
+      fail "warn: smartctl-$n$1: no health check $3"
+  done
+  check warn "ata-all$1" "smartctl-all$1" --ata -a "$odev"
+  check warn "ata-log$1" "smartctl-log$1" --ata -H -l error "$odev"
+  if [ "$1" = -sda ]; then
+    passed warn ata-all-sda smartctl-all-sda
+    passed warn ata-log-sda smartctl-log-sda
+  fi
 }
 
 # The controller before and after its Critical Warning was raised, read by
@@ -513,6 +567,32 @@ checkwarn() {
   grep -q '^Power mode is: *ACTIVE or IDLE$' "$w/smartctl-opts-sda.out" ||
     fail "warn: smartctl -A $readopts /dev/sda checked no power mode"
   passed warn ata-opts-sda smartctl-opts-sda
+  # Its SCSI generic and bsg nodes read as the disk does.
+  for n in sg:/dev/sg0 bsg:/dev/bsg/0:0:0:0; do
+    dev=${n#*:}
+    n=${n%%:*}
+    grep -q '^ID# ATTRIBUTE_NAME  ' "$w/smartctl-$n.out" ||
+      fail "warn: smartctl read no attributes of the ATA disk at $dev (exit status $(rc warn "smartctl-$n"))"
+    check warn "tolvane-$n" "smartctl-$n" "$dev"
+    check warn "ata-$n" "smartctl-$n" --ata "$dev"
+    passed warn "ata-$n" "smartctl-$n"
+  done
+  # Refused, with the reason or as no drive, and smartctl never ran.
+  sectors='smartctl writes sectors of the disk to reach the disks behind it'
+  for n in jmb:"jmb39x,0,force" jmbq:"jmb39x-q,1,s62,force" \
+    jms:"jms56x,0,force" scsitty:; do
+    t=${n#*:}
+    n=${n%%:*}
+    want="tolvane: -d: with '$t' $sectors; smartctl run by your own rights can still give tolvane a report: smartctl -A -d TYPE DEVICE | tolvane -"
+    [ -n "$t" ] || want="tolvane: '/dev/ttyS3': $knodrive"
+    if [ -s "$w/$n.out" ] || [ "$(rc warn $n)" != 2 ] ||
+      [ "$(head -n 1 "$w/$n.err")" != "$want" ]; then
+      fail "warn: $n was not refused: exit status $(rc warn $n), standard error: $(cat "$w/$n.err")"
+    fi
+    [ ! -e "$w/$n.args" ] || fail "warn: $n ran smartctl: $(cat "$w/$n.args")"
+  done
+  cmp -s "$tmp/ata.was" "$tmp/ata.img" ||
+    fail "warn: the ATA disk's sectors changed: $(cmp "$tmp/ata.was" "$tmp/ata.img")"
 }
 
 # The rows worked out here must first agree with the expected tables of the
@@ -532,8 +612,14 @@ done
 boot io io
 mkfifo "$tmp/warn.qmp.in"
 : >"$tmp/warn.qmp.out"
+# The ATA disk is a file of the host's, its first sectors random, where
+# smartctl's jmb39x and jms56x types write: that they are unchanged after
+# the VM shows that nothing wrote to them.
+{ head -c 65536 /dev/urandom; head -c $((4 * 1024 * 1024 - 65536)) /dev/zero; } \
+  >"$tmp/ata.img"
+cp "$tmp/ata.img" "$tmp/ata.was"
 boot warn warn \
-  -drive "driver=null-co,size=1G,read-zeroes=on,if=none,id=ata" \
+  -drive "file=$tmp/ata.img,format=raw,if=none,id=ata" \
   -device "ide-hd,drive=ata,bus=ide.0" \
   -chardev "pipe,id=qmp,path=$tmp/warn.qmp" -mon "chardev=qmp,mode=control"
 raise warn &

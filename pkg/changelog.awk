@@ -11,9 +11,25 @@ function fault(msg) {
   exit 1
 }
 
-# The trailer's date, as RFC 2822 writes it, at midnight UTC; the weekday by
-# Sakamoto's method, since awk has no calendar.
-function date(ymd, p, y, m, d, w) {
+# Debian wants each entry later than the one before it: entries of one day
+# are a minute apart, from midnight, in the order they were made.
+BEGIN {
+  for (i = ARGC - 1; i > 0 && ARGV[i] ~ /=/; i--)
+    ;
+  while (i > 0 && (getline l <ARGV[i]) > 0)
+    if (l ~ /^## /)
+      ndays[dayof(l)]++
+  close(ARGV[i])
+}
+
+function dayof(l, f) {
+  split(l, f, " ")
+  return f[4]
+}
+
+# The trailer's date, as RFC 2822 writes it, k minutes after midnight UTC;
+# the weekday by Sakamoto's method, since awk has no calendar.
+function date(ymd, k, p, y, m, d, w) {
   split(ymd, p, "-")
   y = p[1] + 0
   m = p[2] + 0
@@ -23,9 +39,10 @@ function date(ymd, p, y, m, d, w) {
   w = y - (m < 3)
   w = (w + int(w / 4) - int(w / 100) + int(w / 400) + \
       substr("032503514624", m, 1) + d) % 7
-  return sprintf("%s, %02d %s %d 00:00:00 +0000",
+  return sprintf("%s, %02d %s %d %02d:%02d:00 +0000",
       substr("SunMonTueWedThuFriSat", w * 3 + 1, 3), d,
-      substr("JanFebMarAprMayJunJulAugSepOctNovDec", m * 3 - 2, 3), y)
+      substr("JanFebMarAprMayJunJulAugSepOctNovDec", m * 3 - 2, 3), y,
+      int(k / 60), k % 60)
 }
 
 function trailer() {
@@ -68,7 +85,7 @@ function flush() {
     trailer()
     print ""
   }
-  when = date($4)
+  when = date($4, ndays[$4] - ++seen[$4])
   printf "%s (%s) unstable; urgency=medium\n\n", name, $2
   text = blank = 0
   ind = "  "

@@ -24,5 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS smartmontools)
 set(CPACK_STRIP_FILES ON)
+# lintian's overrides: each a false positive, with its reason.
+set(CPACK_INSTALL_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/overrides.cmake)
 
 include(CPack)

@@ -8,8 +8,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "devtype.h"
-#include "logtype.h"
+#include "values.h"
 #include "quote.h"
 
 namespace {
@@ -283,19 +282,24 @@ void option(parser *p, char letter, const char *opt, const char *v) {
 // options that the name before any '=' begins.
 void ambiguous(cmdline *c, std::string_view a) {
   std::string_view name = a.substr(2, a.find('=') - 2);
-  char list[sizeof c->why] = "";
+  char list[192] = "";
   std::size_t n = 0;
-  int left = 0;
-  for (const longopt &o : klong)
-    left += o.name.starts_with(name) ? 1 : 0;
+  auto left = std::count_if(
+      std::begin(klong), std::end(klong),
+      [name](const longopt &o) { return o.name.starts_with(name); });
   for (const longopt &o : klong) {
     if (!o.name.starts_with(name))
       continue;
     left--;
     const char *sep = n == 0 ? "" : left == 0 ? " or " : ", ";
-    int w = std::snprintf(list + n, sizeof list - n, "%s--%.*s", sep,
-                          static_cast<int>(o.name.size()), o.name.data());
-    n = std::min(n + static_cast<std::size_t>(std::max(w, 0)), sizeof list - 1);
+    // Room for this one and for what says that more were left out.
+    if (n + std::strlen(sep) + 2 + o.name.size() + 5 >= sizeof list) {
+      std::strcpy(list + n, ", ...");
+      break;
+    }
+    n += static_cast<std::size_t>(
+        std::snprintf(list + n, sizeof list - n, "%s--%.*s", sep,
+                      static_cast<int>(o.name.size()), o.name.data()));
   }
   char q[kquotelen];
   tell(c, "%.*s could be %s",

@@ -52,7 +52,6 @@ std::vector<std::string> split(const std::string &line) {
 // What reaches smartctl, in the caller's order, in every form that
 // smartctl's getopt reads; what does not, whatever its form.
 TEST(args, passed) {
-  const std::string t64(64, 'a');
   const struct {
     std::string args, want;
   } cases[] = {
@@ -179,6 +178,11 @@ TEST(args, refused) {
       {{"--ata=yes", "/dev/sda"}, "--ata takes no value"},
       {{"--heal=", "/dev/sda"}, "--health takes no value"},
       {{"--at", "/dev/sda"}, "'--at' could be --ata or --attributes"},
+      {{"--=x", "/dev/sda"},
+       "'--' could be --abort, --all, --ata, --attributes, --badsum, "
+       "--capabilities, --captive, --copyright, --device, --drivedb, "
+       "--firmwarebug, --format, --get, --health, --help, --identify, "
+       "--info, --json, ..."},
       {{"--s=1", "/dev/sda"},
        "'--s' could be --saveauto, --scan, --scan-open, --set or --smart"},
       {{"/dev/nvme0", "/dev/nvme1"},

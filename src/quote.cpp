@@ -4,38 +4,50 @@
 
 namespace {
 
-// The length of the UTF-8 character at s, of the n bytes there, if it is a
-// whole one that is safe to show; 0 if it is none, or one shown as '?'.
+// The length of the UTF-8 character that the byte b opens, with the range
+// [*lo, *hi] that its second byte must lie in, or 0 where b opens none.
 // Overlong forms and surrogates are no characters: a terminal may read them
 // otherwise than a check would.
-std::size_t safechar(const unsigned char *s, std::size_t n) {
-  unsigned char b = s[0];
-  if (b >= 0x20 && b < 0x7f)
-    return 1;
-  std::size_t len = 0;
-  unsigned lo = 0x80, hi = 0xbf; // the range of the second byte
-  if (b >= 0xc2 && b <= 0xdf) {
-    len = 2;
-  } else if (b >= 0xe0 && b <= 0xef) {
-    len = 3;
-    lo = b == 0xe0 ? 0xa0 : 0x80;
-    hi = b == 0xed ? 0x9f : 0xbf;
-  } else if (b >= 0xf0 && b <= 0xf4) {
-    len = 4;
-    lo = b == 0xf0 ? 0x90 : 0x80;
-    hi = b == 0xf4 ? 0x8f : 0xbf;
+std::size_t seqlen(unsigned char b, unsigned *lo, unsigned *hi) {
+  *lo = 0x80;
+  *hi = 0xbf;
+  if (b >= 0xc2 && b <= 0xdf)
+    return 2;
+  if (b >= 0xe0 && b <= 0xef) {
+    *lo = b == 0xe0 ? 0xa0 : 0x80;
+    *hi = b == 0xed ? 0x9f : 0xbf;
+    return 3;
   }
+  if (b >= 0xf0 && b <= 0xf4) {
+    *lo = b == 0xf0 ? 0x90 : 0x80;
+    *hi = b == 0xf4 ? 0x8f : 0xbf;
+    return 4;
+  }
+  return 0;
+}
+
+// Whether the whole character of len bytes at s is one that a terminal
+// takes for a control: C1, U+0080 to U+009F, and the line and paragraph
+// separators.
+bool iscontrol(const unsigned char *s, std::size_t len) {
+  return (len == 2 && s[0] == 0xc2 && s[1] <= 0x9f) ||
+         (len == 3 && s[0] == 0xe2 && s[1] == 0x80 &&
+          (s[2] == 0xa8 || s[2] == 0xa9));
+}
+
+// The length of the UTF-8 character at s, of the n bytes there, if it is a
+// whole one that is safe to show; 0 if it is none, or one shown as '?'.
+std::size_t safechar(const unsigned char *s, std::size_t n) {
+  if (s[0] >= 0x20 && s[0] < 0x7f)
+    return 1;
+  unsigned lo = 0, hi = 0;
+  std::size_t len = seqlen(s[0], &lo, &hi);
   if (len == 0 || n < len || s[1] < lo || s[1] > hi)
     return 0;
   for (std::size_t i = 2; i < len; i++)
     if ((s[i] & 0xc0) != 0x80)
       return 0;
-  // C1 controls, U+0080 to U+009F; the line and paragraph separators.
-  if (b == 0xc2 && s[1] <= 0x9f)
-    return 0;
-  if (b == 0xe2 && s[1] == 0x80 && (s[2] == 0xa8 || s[2] == 0xa9))
-    return 0;
-  return len;
+  return iscontrol(s, len) ? 0 : len;
 }
 
 // The length of the character at s, of the n bytes there, as fmtsafe takes
@@ -46,11 +58,9 @@ std::size_t charlen(const unsigned char *s, std::size_t n, bool *safe) {
   *safe = len != 0;
   if (len != 0)
     return len;
-  if (n >= 2 && s[0] == 0xc2 && s[1] >= 0x80 && s[1] <= 0x9f)
-    return 2;
-  if (n >= 3 && s[0] == 0xe2 && s[1] == 0x80 && (s[2] == 0xa8 || s[2] == 0xa9))
-    return 3;
-  return 1;
+  unsigned lo = 0, hi = 0;
+  len = seqlen(s[0], &lo, &hi);
+  return len != 0 && n >= len && s[1] >= 0x80 && iscontrol(s, len) ? len : 1;
 }
 
 } // namespace
@@ -86,10 +96,9 @@ std::size_t fmtquote(char *dst, std::string_view v) {
   std::size_t n = 0;
   dst[n++] = '\'';
   n += fmtsafe(dst + n, v.substr(0, cut));
-  if (cut < v.size()) {
-    std::memcpy(dst + n, "...", 3);
-    n += 3;
-  }
+  if (cut < v.size())
+    for (char ch : std::string_view("..."))
+      dst[n++] = ch;
   dst[n++] = '\'';
   return n;
 }

@@ -1,6 +1,7 @@
 // tolvane: print the health section of `smartctl -A DEVICE` as a SMART
 // attribute table.
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "args.h"
 #include "convert.h"
+#include "dev.h"
 #include "fdio.h"
 #include "proc.h"
 #include "quote.h"
@@ -22,15 +24,17 @@ constexpr char kusage[] =
     "[-v ID,FORMAT]\n"
     "               [-F TYPE] [-T TYPE] DEVICE\n"
     "       tolvane [--ata] -\n";
+constexpr char knodrive[] =
+    "not a drive: tolvane reads block devices and NVMe, "
+    "SCSI generic and bsg nodes under /dev";
 constexpr char kwhat[] = "tolvane prints the health report of an NVMe drive "
                          "as a SMART attribute table.\n";
 constexpr char khelp[] =
     "smartctl's reading options -a, -c, -d, -H, -i, -l, -A, -n, -v, -F and\n"
     "-T, short or long, are checked and passed on to it, its other options\n"
-    "ignored; the device is a drive under /dev. - reads a report from "
-    "standard\n"
-    "input. --ata, or TOLVANE_TABLE=ata in the environment, chooses the ATA\n"
-    "view. The manual page, tolvane(1), tells the rest.\n";
+    "ignored; the device is a drive under /dev. - reads a report from\n"
+    "standard input. --ata, or TOLVANE_TABLE=ata in the environment, chooses\n"
+    "the ATA view. The manual page, tolvane(1), tells the rest.\n";
 
 // Exit statuses when the tool cannot be run, as env(1) and nice(1) have them.
 constexpr int knotfound = 127;
@@ -193,6 +197,22 @@ int run(const cmdline &cl) {
   return conv(cl, &in, &c);
 }
 
+// Gives smartctl the path that checkdev found for the device; false, told,
+// where it refused it. smartctl runs as root under sudo, so the caller's
+// path is no more than a wish: the same words for every refusal keep it
+// from telling what exists where the caller cannot look.
+bool takedev(cmdline *cl) {
+  static char path[PATH_MAX];
+  if (checkdev(cl->dev, cl->type, path) != devkind::refused) {
+    cl->argv[cl->argc - 1] = path;
+    return true;
+  }
+  char q[kquotelen];
+  std::fprintf(stderr, "tolvane: %.*s: %s\n",
+               static_cast<int>(fmtquote(q, cl->dev)), q, knodrive);
+  return false;
+}
+
 int usage(const char *why) {
   std::fprintf(stderr, "tolvane: %s\n", why);
   std::fputs(kusage, stderr);
@@ -215,5 +235,7 @@ int main(int argc, char *argv[]) {
   case ask::run:
     break;
   }
+  if (cl.dev != nullptr && !takedev(&cl))
+    return 2;
   return run(cl);
 }

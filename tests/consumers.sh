@@ -80,11 +80,13 @@ plugin() {
 }
 
 
-# smart_ insists that the drive's node is in /dev (or /dev/disk/by-id). It
-# gets one, an empty file, in a /dev of its own on a tmpfs in a private mount
-# namespace, with the nodes that its tools open. The real nodes are carried
+# smart_ insists that the drive's node is in /dev (or /dev/disk/by-id), and
+# tolvane that it is a drive's. It gets one, a block device, in a /dev of its
+# own on a tmpfs in a private mount namespace, with the nodes that its tools
+# open; the stand-in never opens the drive. The real nodes are carried
 # across one by one on files in $tmp/keep, never by binding the folder, so
-# that no removal of $tmp can reach them.
+# that no removal of $tmp can reach them. The root of a user namespace may
+# make no node: it binds one of the host's block devices instead.
 cat >"$tmp/devns" <<'EOT'
 set -e
 keep=$1 drive=$2
@@ -94,12 +96,20 @@ for n in null zero full random urandom tty; do
   : >"$keep/$n"
   mount --bind "/dev/$n" "$keep/$n"
 done
+blk=
+for b in /dev/*; do
+  [ -b "$b" ] && [ ! -L "$b" ] && blk=$b && break
+done
+[ -z "$blk" ] || { : >"$keep/.blk"; mount --bind "$blk" "$keep/.blk"; }
 mount -t tmpfs -o mode=755 tolvane /dev
 for n in "$keep"/*; do
   : >"/dev/${n##*/}"
   mount --bind "$n" "/dev/${n##*/}"
 done
-: >"/dev/$drive"
+if ! mknod "/dev/$drive" b 259 0 2>/dev/null; then
+  : >"/dev/$drive"
+  mount --bind "$keep/.blk" "/dev/$drive"
+fi
 exec "$@"
 EOT
 
@@ -113,7 +123,7 @@ needsmart() {
   for nsuser in '' --map-root-user; do
     # shellcheck disable=SC2086
     if "$timeout" 20 "$unshare" --mount --propagation private $nsuser \
-      /bin/sh "$tmp/devns" "$tmp/keep" nvme0 test -e /dev/nvme0 2>"$tmp/err"; then
+      /bin/sh "$tmp/devns" "$tmp/keep" nvme0 test -b /dev/nvme0 2>"$tmp/err"; then
       ln -s "$plugins/smart_" "$tmp/plugins/smart_nvme0"
       ln -s "$plugins/smart_" "$tmp/plugins/smart_sdb"
       ln -s "$plugins/smart_" "$tmp/plugins/smart_sda"

@@ -163,8 +163,9 @@ EOT
 a device type|$ex/nvme0.txt|0|-d sntjmicron /dev/sdb|0|-A -d sntjmicron /dev/sdb|NVME OK - /dev/sdb: $ok;80;90 Critical_Warning=0
 a device type after the thresholds|$ex/nvme0.txt|0|-w 2 -d sntjmicron -c 3 /dev/sdb|1|-A -d sntjmicron /dev/sdb|NVME WARNING - /dev/sdb: $ok;2;3 Critical_Warning=0
 no device type, none passed|$ex/nvme0.txt|0|/dev/nvme0|0|-A /dev/nvme0|NVME OK - /dev/nvme0: $ok;80;90 Critical_Warning=0
-smartctl's message of three lines|$data/null-unknown-type.txt|1|/dev/null|3|-A /dev/null|NVME UNKNOWN - /dev/null: tolvane: smartctl: /dev/null: Unable to detect device type
-the same with a device type|$data/null-unknown-type.txt|1|-d sat /dev/null|3|-A -d sat /dev/null|NVME UNKNOWN - /dev/null: tolvane: smartctl: /dev/null: Unable to detect device type
+smartctl's message of three lines|$data/ng0n1-unknown-type.txt|1|/dev/ng0n1|3|-A /dev/ng0n1|NVME UNKNOWN - /dev/ng0n1: tolvane: smartctl: /dev/ng0n1: Unable to detect device type
+the same with a device type|$data/ng0n1-unknown-type.txt|1|-d sat /dev/ng0n1|3|-A -d sat /dev/ng0n1|NVME UNKNOWN - /dev/ng0n1: tolvane: smartctl: /dev/ng0n1: Unable to detect device type
+a node that is no drive|$ex/nvme0.txt|0|/dev/null|3||NVME UNKNOWN - /dev/null: tolvane: '/dev/null': not a drive: tolvane reads block devices and NVMe, SCSI generic and bsg nodes under /dev
 a device type refused|$ex/nvme0.txt|0|-d sat;rm /dev/sda|3||NVME UNKNOWN - /dev/sda: tolvane: -d: 'sat;rm' is not a device type that tolvane takes
 a device type that is an option|$ex/nvme0.txt|0|-d -x /dev/sda|3||NVME UNKNOWN - /dev/sda: tolvane: -d: '-x' is not a device type that tolvane takes
 a device type without its device|$ex/nvme0.txt|0|-d sat|3||NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
@@ -567,7 +568,7 @@ case_readme() {
   # message | smartctl's report, where not the sample | its status | command
   cat >"$tmp/messages" <<EOT
 tolvane: -n: 'bogus' is not a power mode|||tolvane -n bogus /dev/nvme0
-tolvane: smartctl: DEVICE: Unable to detect device type|$data/null-unknown-type.txt|1|check-nvme /dev/null
+tolvane: smartctl: DEVICE: Unable to detect device type|$data/ng0n1-unknown-type.txt|1|check-nvme /dev/ng0n1
 unscale: not tolvane's default table|||tolvane --ata /dev/nvme0 | unscale
 EOT
   grep -oE '`(tolvane|unscale|check-nvme|cron-tolvane): [^`]*`' "$readme" |

@@ -1,7 +1,9 @@
-#include "devtype.h"
+#include "values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -23,6 +25,21 @@ bool takenum(std::string_view *t, std::uint32_t lo, std::uint32_t hi) {
       n < lo || n > hi)
     return false;
   t->remove_prefix(len);
+  return true;
+}
+
+// Whether t is one of the words of [b, e).
+bool isoneof(std::string_view t, const std::string_view *b,
+             const std::string_view *e) {
+  return std::find(b, e, t) != e;
+}
+
+// Takes ",N", a count of at least lo, from the front of *t, if it is there.
+bool takecount(std::string_view *t, std::uint32_t lo) {
+  std::string_view u = *t;
+  if (!take(&u, ",") || !takenum(&u, lo, UINT32_MAX))
+    return false;
+  *t = u;
   return true;
 }
 
@@ -62,12 +79,14 @@ bool israid(std::string_view t) {
   return false;
 }
 
+// The types that take no parameter.
+constexpr std::string_view kbare[] = {"ata",        "scsi",        "auto",
+                                      "usbcypress", "usbprolific", "usbsunplus",
+                                      "sntasmedia", "sntrealtek",  "marvell"};
+
 bool isplain(std::string_view t) {
-  for (std::string_view w :
-       {"ata", "scsi", "auto", "usbcypress", "usbprolific", "usbsunplus",
-        "sntasmedia", "sntrealtek", "marvell"})
-    if (t == w)
-      return true;
+  if (isoneof(t, std::begin(kbare), std::end(kbare)))
+    return true;
   if (issat(t) || israid(t))
     return true;
   if (take(&t, "3ware,"))
@@ -111,6 +130,55 @@ const char *writes(std::string_view t) {
   }
 }
 
+// A devstat page: 0 to 255, decimal or after 0x.
+bool ispage(std::string_view t) {
+  int base = take(&t, "0x") ? 16 : 10;
+  unsigned n = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), n, base);
+  return r.ec == std::errc{} && r.ptr == t.data() + t.size() && n <= 255;
+}
+
+// The log types that take no parameter, and those that never pass.
+constexpr std::string_view kbarelogs[] = {
+    "error",       "selftest",    "selective",  "directory",
+    "directory,g", "directory,s", "background", "scttemp",
+    "scttempsts",  "scttemphist", "scterc",     "devstat",
+    "defects",     "sataphy",     "sasphy",     "ssd"};
+constexpr std::string_view kneverlogs[] = {
+    "sataphy,reset", "sasphy,reset", "tapealert", "tapedevstat", "zdevstat"};
+constexpr std::string_view kneverwith[] = {"scttempint,", "scterc,", "gplog,",
+                                           "smartlog,", "nvmelog,"};
+
+bool isreading(std::string_view t) {
+  if (isoneof(t, std::begin(kbarelogs), std::end(kbarelogs)))
+    return true;
+  if (take(&t, "error"))
+    return takecount(&t, 1) && t.empty();
+  if (take(&t, "defects"))
+    return takecount(&t, 0) && t.empty();
+  if (take(&t, "devstat,"))
+    return ispage(t);
+  if (take(&t, "xerror")) {
+    takecount(&t, 1);
+    return t.empty() || t == ",error";
+  }
+  if (take(&t, "xselftest")) {
+    takecount(&t, 1);
+    return t.empty() || t == ",selftest";
+  }
+  return false;
+}
+
+// The types that write to the drive or print raw pages: known, so that they
+// are left out like smartctl's other options, not refused.
+bool isnever(std::string_view t) {
+  return isoneof(t, std::begin(kneverlogs), std::end(kneverlogs)) ||
+         std::any_of(std::begin(kneverwith), std::end(kneverwith),
+                     [t](std::string_view p) {
+                       return t.starts_with(p) && t.size() > p.size();
+                     });
+}
+
 } // namespace
 
 typecheck checktype(std::string_view t) {
@@ -122,4 +190,10 @@ typecheck checktype(std::string_view t) {
   std::string_view head = t.substr(0, plus), base = t.substr(plus + 1);
   return {(issat(head) || head == "scsi") && (base == "scsi" || israid(base)),
           nullptr};
+}
+
+logcheck checklog(std::string_view t) {
+  if (isreading(t))
+    return logcheck::reads;
+  return isnever(t) ? logcheck::never : logcheck::none;
 }

@@ -1,0 +1,23 @@
+// Which device paths root's smartctl is given to open: drives' nodes under
+// /dev, in folders that none but root can change.
+#pragma once
+
+#include <string_view>
+
+// What a device path was found to be.
+enum class devkind {
+  drive,   // a drive's node: smartctl is given the path it resolves to
+  missing, // nothing under /dev yet: smartctl is given it, to say so
+  refused, // anything else, told alike whether it exists or not
+};
+
+// Decides on dev, as given, with type the device type given with -d or
+// null, and writes into path, of PATH_MAX bytes, the path, with its NUL,
+// to give smartctl where dev is a drive or missing; never prints or exits.
+devkind checkdev(const char *dev, const char *type, char *path);
+
+// Whether a character device of major number maj is a drive's node, or a
+// RAID controller's that type talks to its drives through, by the names
+// that devices, the text of /proc/devices, gives maj among its character
+// devices: true only where it names maj and every name it gives is such.
+bool isdrivechr(std::string_view devices, unsigned maj, const char *type);

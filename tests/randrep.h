@@ -2,6 +2,7 @@
 // for the tests that hold the conversion against the reading in ref.h.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <random>
@@ -31,8 +32,8 @@ inline std::string thermal(std::mt19937 &rng) {
   static const std::size_t headorder[] = {0, 2, 1, 3},
                            oldorder[] = {0, 1, 2, 3};
   std::mt19937::result_type v[4];
-  for (std::mt19937::result_type &x : v)
-    x = rng() % 2 == 0 ? 0 : rng() % 100000;
+  std::generate(std::begin(v), std::end(v),
+                [&rng] { return rng() % 2 == 0 ? 0 : rng() % 100000; });
   bool head = rng() % 2 == 0;
   bool any = v[0] != 0 || v[1] != 0 || v[2] != 0 || v[3] != 0;
   const std::size_t *order = head ? headorder : oldorder;

@@ -3,7 +3,7 @@
 # put first on PATH, and checks its standard output, standard error and exit
 # status exactly.
 #
-# usage: cli.sh TOLVANE NOARGV RANDREP PROCSTANDIN VERSION CASE
+# usage: cli.sh TOLVANE NOARGV RANDREP PROCSTANDIN REFTABLE VERSION CASE
 #
 # With TOLVANE_MEMCHECK set to valgrind's path, every run of tolvane is made
 # under valgrind's memcheck, and a memory error or leak fails the case.
@@ -13,8 +13,9 @@ tolvane=$1
 noargv=$2
 randrep=$3
 procstandin=$4
-version=$5
-name=$6
+reftable=$5
+version=$6
+name=$7
 
 . "$(dirname "$0")/lib.sh"
 log=$tmp/log
@@ -132,6 +133,50 @@ ata-sda-standby|2|ata|ata-sda-standby.txt||2
 ata-sda-standby|0|table|nvme1-missing.out|tolvane: smartctl: Device is in STANDBY mode, exit(2)\n|0
 ata-sda-standby|0|ata|ata-sda-standby.txt||0
 EOF
+}
+
+# The reports of every smartctl release that users run, each listed in
+# data/releases/runs with the exit status smartctl gave and the options it
+# was run with. Each goes through the stand-in, run with those options, and
+# through standard input, in both views: the output is the checked-in one,
+# which the second reading gives too, and standard error and the exit
+# status are the second reading's.
+case_releases() {
+  rel=$data/releases
+  while read -r f st opts; do
+    dev=${opts##* }
+    # tolvane gives smartctl -A first, then the others in their order.
+    printf '%s\n' -A >"$tmp/wantargs"
+    for o in $opts; do
+      [ "$o" = -A ] || printf '%s\n' "$o"
+    done >>"$tmp/wantargs"
+    for v in out ata; do
+      set -- --ata
+      view=ata
+      [ "$v" = out ] && set -- && view=table
+      for how in "$dev" -; do
+        at="releases/$f.txt, $view view, $how"
+        "$reftable" "$@" "$rel/$f.txt" "$st" "$how" >"$tmp/refout" \
+          2>"$tmp/referr"
+        want=$?
+        same "$rel/$f.$v" "$tmp/refout" "$at: reftable's output"
+        rm -f "$log/args"
+        if [ "$how" = - ]; then
+          "$timeout" 20 "$tolvane" "$@" - <"$rel/$f.txt" >"$tmp/out" \
+            2>"$tmp/err"
+          rc=$?
+          [ ! -e "$log/args" ] || fail "$at: smartctl ran"
+        else
+          # shellcheck disable=SC2086
+          STANDIN_REPORT=$rel/$f.txt STANDIN_EXIT=$st run "$@" $opts
+          same "$tmp/wantargs" "$log/args" "$at: smartctl's arguments"
+        fi
+        same "$rel/$f.$v" "$tmp/out" "$at: standard output"
+        same "$tmp/referr" "$tmp/err" "$at: standard error"
+        expect_status "$want" "$at"
+      done
+    done
+  done <"$rel/runs"
 }
 
 # smartctl could not read the device: what it said after its banner goes to
@@ -1185,8 +1230,8 @@ ln -s shm/sda viashm
 exec "$@"
 EOT
   "$unshare" -m --propagation private sh "$tmp/devns" "$tmp/devices" \
-    sh "$here/cli.sh" "$bare" "$noargv" "$randrep" "$procstandin" "$version" \
-    "ns$name"
+    sh "$here/cli.sh" "$bare" "$noargv" "$randrep" "$procstandin" \
+    "$reftable" "$version" "ns$name"
   exit $?
 }
 

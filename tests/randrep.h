@@ -2,6 +2,7 @@
 // for the tests that hold the conversion against the reading in ref.h.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <random>
@@ -17,13 +18,41 @@ std::string randtext(rng_t &rng, std::size_t n, const char (&alpha)[k]) {
   return s;
 }
 
-// A report of up to maxlines lines after its marker. A blank line, which
-// ends the section, comes every few lines; without blanks the section runs
-// to the report's end, so that a large report is read through.
+// The four thermal lines, or none, as a smartctl release prints them: the
+// development head each sensor's count and time together, all four where
+// any is not 0; the earlier ones both counts first, each line only where it
+// is not 0.
+inline std::string thermal(std::mt19937 &rng) {
+  static const char *const names[] = {
+      "Thermal Temp. 1 Transition Count:   ",
+      "Thermal Temp. 2 Transition Count:   ",
+      "Thermal Temp. 1 Total Time:         ",
+      "Thermal Temp. 2 Total Time:         ",
+  };
+  static const std::size_t headorder[] = {0, 2, 1, 3},
+                           oldorder[] = {0, 1, 2, 3};
+  std::mt19937::result_type v[4];
+  std::generate(std::begin(v), std::end(v),
+                [&rng] { return rng() % 2 == 0 ? 0 : rng() % 100000; });
+  bool head = rng() % 2 == 0;
+  bool any = v[0] != 0 || v[1] != 0 || v[2] != 0 || v[3] != 0;
+  const std::size_t *order = head ? headorder : oldorder;
+  std::string out;
+  for (std::size_t k = 0; k < 4; k++)
+    if (head ? any : v[order[k]] != 0)
+      out += names[order[k]] + std::to_string(v[order[k]]) + "\n";
+  return out;
+}
+
+// A report of up to maxlines lines after its marker, which is 7.3's or that
+// of 7.5 and later, and at times the thermal lines among them. A blank
+// line, which ends the section, comes every few lines; without blanks the
+// section runs to the report's end, so that a large report is read through.
 inline std::string randreport(std::mt19937 &rng, int maxlines,
                               bool blanks = true) {
   static const char *const pieces[] = {
       "SMART/Health Information (NVMe Log 0x02)",
+      "SMART/Health Information (NVMe Log 0x02, NSID 0xffffffff)",
       "SMART/Health Information",
       "SMART/Health Info",
       " SMART/Health Information",
@@ -64,9 +93,23 @@ inline std::string randreport(std::mt19937 &rng, int maxlines,
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   std::uniform_int_distribution<int> pct(0, 99);
   std::string r;
-  if (pct(rng) < 80)
+  int head = pct(rng);
+  if (head < 50)
     r += "smartctl 7.3\n\nSMART/Health Information (NVMe Log 0x02)\n";
-  for (int l = nlines(rng); l > 0; l--) {
+  else if (head < 65)
+    r += "smartctl 7.5\n\nSMART/Health Information (NVMe Log 0x02, NSID "
+         "0xffffffff)\n";
+  else if (head < 80)
+    r += "smartctl 7.5\n\nSMART/Health Information (NVMe Log 0x02, NSID "
+         "0x1)\n";
+  int n = nlines(rng);
+  // The line before which the thermal lines come, if any.
+  int thermalat = n > 0 && pct(rng) < 20
+                      ? 1 + static_cast<int>(rng() % static_cast<unsigned>(n))
+                      : 0;
+  for (int l = n; l > 0; l--) {
+    if (l == thermalat)
+      r += thermal(rng);
     std::size_t start = r.size();
     int k = npieces(rng);
     for (int p = 0; p < k; p++)

@@ -234,10 +234,100 @@ case_cron() {
   expect "$tmp/err" 'smartctl: a warning of its own\n' "smartctl warns"
   expect_status 0 "smartctl warns"
 
-  run "$ex/cron-tolvane"
-  expect "$tmp/out" '' "no device"
-  expect "$tmp/err" 'usage: cron-tolvane DEVICE...\n' "no device"
-  expect_status 2 "no device"
+  # tolvane's reading options go to tolvane before each device, and on to
+  # smartctl; the devices are what follows them. A wrapper keeps every
+  # run's arguments, as the stand-in keeps only the last.
+  mkdir "$tmp/wrap"
+  printf '#!/bin/sh\necho "$*" >>"%s"\nexec "%s" "$@"\n' "$tmp/calls" \
+    "$bin/smartctl" >"$tmp/wrap/smartctl"
+  chmod +x "$tmp/wrap/smartctl"
+  STANDIN_REPORT=$data/nvme0-after-io.txt
+  # why | cron-tolvane's arguments | smartctl's arguments, a run each, after
+  # a ; | the devices logged
+  while IFS='|' read -r why args calls devs; do
+    rm -f "$tmp/calls"
+    # shellcheck disable=SC2086
+    PATH=$tmp/wrap:$PATH run "$ex/cron-tolvane" $args
+    what="$why (cron-tolvane $args)"
+    expect "$tmp/err" '' "$what"
+    expect_status 0 "$what"
+    echo "$calls" | tr ';' '\n' >"$tmp/want"
+    same "$tmp/want" "$tmp/calls" "$what: smartctl's runs differ"
+    for d in $devs; do
+      sed "s|^|$d |" "$data/nvme0-after-io.out"
+    done >"$tmp/want"
+    sed "s/$stamp//" "$tmp/out" >"$tmp/got"
+    same "$tmp/want" "$tmp/got" "$what: the log differs"
+  done <<EOT
+a device type, two drives|-d sat /dev/sda /dev/sdb|-A -d sat /dev/sda;-A -d sat /dev/sdb|/dev/sda /dev/sdb
+clustered, the type in the cluster|-Hdsat /dev/sda|-A -H -d sat /dev/sda|/dev/sda
+clustered, the type after it|-iHd sat /dev/sda /dev/sdb|-A -i -H -d sat /dev/sda;-A -i -H -d sat /dev/sdb|/dev/sda /dev/sdb
+every short option|-a -A -c -H -i -d nvme -l selftest -n idle,3 -v 9,raw48 -F samsung -T permissive /dev/nvme0|-A -a -c -H -i -d nvme -l selftest -n idle,3 -v 9,raw48 -F samsung -T permissive /dev/nvme0|/dev/nvme0
+long options, the value apart|--device sat --nocheck standby --log error --vendorattribute 9,raw48 --firmwarebug samsung --tolerance normal /dev/sda|-A -d sat -n standby -l error -v 9,raw48 -F samsung -T normal /dev/sda|/dev/sda
+long options, the value after =|--all --attributes --capabilities --health --info --device=sat --nocheck=standby --log=error /dev/sda|-A -a -c -H -i -d sat -n standby -l error /dev/sda|/dev/sda
+-- ends the options|-d sat -- /dev/sda /dev/sdb|-A -d sat /dev/sda;-A -d sat /dev/sdb|/dev/sda /dev/sdb
+EOT
+
+  # The ATA view, logged as tolvane prints it.
+  rm -f "$tmp/calls"
+  PATH=$tmp/wrap:$PATH run "$ex/cron-tolvane" --ata -d nvme /dev/nvme0
+  what="the ATA view (cron-tolvane --ata -d nvme /dev/nvme0)"
+  expect "$tmp/err" '' "$what"
+  expect_status 0 "$what"
+  echo "-A -d nvme /dev/nvme0" >"$tmp/want"
+  same "$tmp/want" "$tmp/calls" "$what: smartctl's runs differ"
+  # The empty line that ends the output is no line of the log.
+  printf '%s\n' "$(cat "$data/nvme0-after-io.ata")" | sed 's|^|/dev/nvme0 |' \
+    >"$tmp/want"
+  sed "s/$stamp//" "$tmp/out" >"$tmp/got"
+  same "$tmp/want" "$tmp/got" "$what: the log differs"
+
+  # An option's value that tolvane refuses is refused for each device, in
+  # tolvane's words, and nothing runs.
+  rm -f "$tmp/calls"
+  "$tolvane" -d -x /dev/sda 2>"$tmp/tolerr" >/dev/null
+  PATH=$tmp/wrap:$PATH run "$ex/cron-tolvane" -d -x /dev/sda /dev/sdb
+  what="a type that tolvane refuses (cron-tolvane -d -x /dev/sda /dev/sdb)"
+  expect "$tmp/out" '' "$what"
+  { cat "$tmp/tolerr"; echo "cron-tolvane: /dev/sda: no table logged"
+    cat "$tmp/tolerr"; echo "cron-tolvane: /dev/sdb: no table logged"; } \
+    >"$tmp/want"
+  same "$tmp/want" "$tmp/err" "$what: err differs"
+  expect_status 1 "$what"
+  [ ! -e "$tmp/calls" ] || fail "$what: smartctl was run"
+
+  # What cron-tolvane cannot tell an option's value from a device by is
+  # refused before anything runs, and so is a command line without a device.
+  usage='usage: cron-tolvane [--ata] [-aAcHi] [-d TYPE] [-l TYPE] [-n MODE]
+                    [-v ID,FORMAT] [-F TYPE] [-T TYPE] DEVICE...\n'
+  # why | arguments | standard error before the usage
+  while IFS='|' read -r why args err; do
+    rm -f "$tmp/calls"
+    # shellcheck disable=SC2086
+    PATH=$tmp/wrap:$PATH run "$ex/cron-tolvane" $args
+    what="$why (cron-tolvane $args)"
+    expect "$tmp/out" '' "$what"
+    expect "$tmp/err" "$err$usage" "$what"
+    expect_status 2 "$what"
+    [ ! -e "$tmp/calls" ] || fail "$what: smartctl was run"
+  done <<EOT
+no device||
+options without a device|-d sat -H|
+an unknown option|-x /dev/sda|cron-tolvane: '-x' is not one of tolvane's reading options\n
+smartctl's option that tolvane ignores|-s on /dev/sda|cron-tolvane: '-s' is not one of tolvane's reading options\n
+an unknown letter in a cluster|-Hx /dev/sda|cron-tolvane: '-x' is not one of tolvane's reading options\n
+a shortened long option|--dev sat /dev/sda|cron-tolvane: '--dev' is not one of tolvane's reading options\n
+a long option unknown, with a value|--drivedb=f /dev/sda|cron-tolvane: '--drivedb' is not one of tolvane's reading options\n
+a type without its value|-d|cron-tolvane: -d needs a value\n
+a cluster without its value|-Hn|cron-tolvane: -n needs a value\n
+a long option without its value|--device|cron-tolvane: --device needs a value\n
+a value to an option that takes none|--ata=yes /dev/sda|cron-tolvane: --ata takes no value\n
+tolvane's -V|-V /dev/sda|cron-tolvane: '-V' is not one of tolvane's reading options\n
+EOT
+  run "$ex/cron-tolvane" -h
+  expect "$tmp/out" "$usage" "-h"
+  expect "$tmp/err" '' "-h"
+  expect_status 0 "-h"
 }
 
 case_unscale() {

@@ -127,16 +127,25 @@ no such device|$data/nvme1-missing.txt|2|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1:
 no health section|$data/ata-sda-smartctl-7.3.txt|0|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1: tolvane: '/dev/nvme1': no NVMe health section in smartctl's report
 no Percentage_Used|${mk}Critical Warning: 0x04\n|0|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
 no Critical_Warning|${mk}Percentage Used: 95%%\n|0|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
-no device|$ex/nvme0.txt|0||3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
-two devices|$ex/nvme0.txt|0|/dev/nvme0 /dev/nvme1|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
-threshold not a number|$ex/nvme0.txt|0|-w 8x /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
-threshold negative|$ex/nvme0.txt|0|-c -1 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
-threshold too wide|$ex/nvme0.txt|0|-c 99999999999999999999 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+no device|$ex/nvme0.txt|0||3|NVME UNKNOWN - no device; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+two devices|$ex/nvme0.txt|0|/dev/nvme0 /dev/nvme1|3|NVME UNKNOWN - '/dev/nvme1' is a second device: check-nvme checks one; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+threshold not a number|$ex/nvme0.txt|0|-w 8x /dev/nvme0|3|NVME UNKNOWN - -w: '8x' is not a whole number of percent; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+threshold negative|$ex/nvme0.txt|0|-c -1 /dev/nvme0|3|NVME UNKNOWN - -c: '-1' is not a whole number of percent; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+threshold too wide|$ex/nvme0.txt|0|-c 99999999999999999999 /dev/nvme0|3|NVME UNKNOWN - -c: '99999999999999999999' has more than 9 digits; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+threshold of 10 digits|$ex/nvme0.txt|0|-w 1000000000 /dev/nvme0|3|NVME UNKNOWN - -w: '1000000000' has more than 9 digits; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 threshold of 9 digits|$ex/nvme0.txt|0|-w 0 -c 999999999 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;0;999999999 Critical_Warning=0
-warning below it|$ex/nvme0.txt|0|-w 2 -c 3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
-warning above the critical|$ex/nvme0.txt|0|-w 95 -c 90 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
-warning one above the critical|$ex/nvme0.txt|0|-c 90 -w 91 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
-warning above the default critical|$ex/nvme0.txt|0|-w 95 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+warning above the critical|$ex/nvme0.txt|0|-w 95 -c 90 /dev/nvme0|3|NVME UNKNOWN - -w 95 is above the critical threshold, 90: it could never warn; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+warning one above the critical|$ex/nvme0.txt|0|-c 90 -w 91 /dev/nvme0|3|NVME UNKNOWN - -w 91 is above the critical threshold, 90: it could never warn; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+warning above the default critical|$ex/nvme0.txt|0|-w 95 /dev/nvme0|3|NVME UNKNOWN - -w 95 is above the critical threshold, 90: it could never warn; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+thresholds joined to their options|$ex/nvme0.txt|0|-w2 -c3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
+thresholds after --|$ex/nvme0.txt|0|-w 2 -c 3 -- /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
+a threshold without its value|$ex/nvme0.txt|0|/dev/nvme0 -w|3|NVME UNKNOWN - '-w' is a second device: check-nvme checks one; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+a threshold at the end, without its value|$ex/nvme0.txt|0|-c|3|NVME UNKNOWN - -c needs a value; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+an unknown option|$ex/nvme0.txt|0|-x /dev/nvme0|3|NVME UNKNOWN - '-x' is not an option; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+a long option|$ex/nvme0.txt|0|--warning=95 /dev/nvme0|3|NVME UNKNOWN - '--warning=95' is not an option; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+-h|$ex/nvme0.txt|0|-h|0|usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+--help|$ex/nvme0.txt|0|--help|0|usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+-h after an option, before a wrong one|$ex/nvme0.txt|0|-w 95 -h -x|0|usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 warning at the critical, past both|$ex/nvme0.txt|0|-w 2 -c 2 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: $ok;2;2 Critical_Warning=0
 EOT
   # A device type goes to tolvane, which checks it, and on to smartctl;
@@ -168,14 +177,14 @@ the same with a device type|$data/ng0n1-unknown-type.txt|1|-d sat /dev/ng0n1|3|-
 a node that is no drive|$ex/nvme0.txt|0|/dev/null|3||NVME UNKNOWN - /dev/null: tolvane: '/dev/null': not a drive: tolvane reads block devices and NVMe, SCSI generic and bsg nodes under /dev
 a device type refused|$ex/nvme0.txt|0|-d sat;rm /dev/sda|3||NVME UNKNOWN - /dev/sda: tolvane: -d: 'sat;rm' is not a device type that tolvane takes
 a device type that is an option|$ex/nvme0.txt|0|-d -x /dev/sda|3||NVME UNKNOWN - /dev/sda: tolvane: -d: '-x' is not a device type that tolvane takes
-a device type without its device|$ex/nvme0.txt|0|-d sat|3||NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+a device type without its device|$ex/nvme0.txt|0|-d sat|3||NVME UNKNOWN - no device; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 EOT
   unset STANDIN_LOG
 
-  # An unknown option: getopts has its own word for it on standard error.
-  run "$ex/check-nvme" -x /dev/nvme0
-  expect "$tmp/out" 'NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE\n' "unknown option"
-  expect_status 3 "unknown option"
+  # A reason stays one line, whatever the arguments hold.
+  run "$ex/check-nvme" -w "$(printf '8\t0')" /dev/nvme0
+  expect "$tmp/out" "NVME UNKNOWN - -w: '8?0' is not a whole number of percent; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE\n" "a tab in -w (check-nvme -w '8<TAB>0' /dev/nvme0)"
+  expect_status 3 "a tab in -w (check-nvme -w '8<TAB>0' /dev/nvme0)"
 
   # When tolvane fails its own message is the check's.
   nosmartctl "$tmp/nosmartctl"

@@ -46,6 +46,24 @@ display() {
     shown { print }' "$1" | unroff
 }
 
+# sshexample CMD WHAT: the command line CMD, an ssh example, run with a
+# stand-in ssh that runs the remote command here and a sudo that runs its
+# command, on the German report of nvme0-after-io-de_DE.txt, prints the
+# table of the same report made under the C locale.
+sshexample() {
+  mkdir -p "$tmp/ssh"
+  printf '#!/bin/sh\nshift\nexec sh -c "$*"\n' >"$tmp/ssh/ssh"
+  printf '#!/bin/sh\nexec "$@"\n' >"$tmp/ssh/sudo"
+  chmod +x "$tmp/ssh/ssh" "$tmp/ssh/sudo"
+  STANDIN_REPORT=$data/nvme0-after-io-de_DE.txt PATH=$tmp/ssh:$bin:$PATH \
+    "$timeout" 20 sh -c "$1" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  same "$data/nvme0-after-io.out" "$tmp/out" \
+    "$2, on nvme0-after-io-de_DE.txt: not the table of nvme0-after-io.out"
+  expect "$tmp/err" '' "$2, on nvme0-after-io-de_DE.txt"
+  expect_status 0 "$2, on nvme0-after-io-de_DE.txt"
+}
+
 # inoutput LINES OUTPUT WHAT: every line of the file LINES is a line of the
 # file OUTPUT, and there is one.
 inoutput() {
@@ -576,10 +594,48 @@ case_manpage() {
   sed "s/$stamp/stamp/" "$tmp/log" >"$tmp/got"
   same "$tmp/want" "$tmp/got" "cron example logged other lines"
 
-  # The version in the page's footer is the program's.
+  # The SYNOPSIS's lines of the options that stand alone name each that
+  # tolvane takes alone, to print its help or its version.
+  awk '/^\.Sh SYNOPSIS$/ { on = 1; next } on && /^\.Sh / { exit }
+    on && /^\.Fl [^ ]+ \|/ {
+      sub(/^\.Fl /, "")
+      n = split($0, f, / \| /)
+      for (i = 1; i <= n; i++) print "-" f[i]
+    }' "$page" | sed 's/\\-/-/' >"$tmp/alone"
+  for o in -h --help --usage -V --version; do
+    grep -qxF -- "$o" "$tmp/alone" || fail "the SYNOPSIS leaves out $o"
+  done
+  while IFS= read -r o; do
+    "$timeout" 20 tolvane "$o" >"$tmp/out" 2>"$tmp/err" && [ -s "$tmp/out" ] &&
+      [ ! -s "$tmp/err" ] || fail "the SYNOPSIS's tolvane $o: not taken alone"
+  done <"$tmp/alone"
+
+  # The version in the page's footer is the program's, and its date is that
+  # of the newest entry of CHANGELOG.md, as mdoc writes a date.
   os=$(sed -n 's/^\.Os //p' "$page")
   [ "$os" = "$(tolvane --version)" ] ||
     fail "the page's .Os is '$os', tolvane --version '$(tolvane --version)'"
+  dd=$(sed -n 's/^\.Dd //p' "$page")
+  entry=$(grep -m 1 '^## ' "$top/CHANGELOG.md")
+  want=$(echo "$entry" | awk '
+    match($0, / - [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$/) {
+      split(substr($0, RSTART + 3), d, "-")
+      split("January February March April May June July August September " \
+        "October November December", month, " ")
+      print month[d[2] + 0], (d[3] + 0) ",", d[1]
+    }')
+  [ -n "$want" ] || fail "CHANGELOG.md's newest entry, '$entry', has no date"
+  [ "$dd" = "$want" ] ||
+    fail "the page's .Dd is '$dd', CHANGELOG.md's newest entry '$entry'"
+
+  # The ssh example is README's, and reads a report made under a locale
+  # that groups digits otherwise.
+  cmd=$(sed -n 's/^\$ \(ssh .*\)$/\1/p' "$page" | unroff)
+  readmessh=$(sed -n 's/^    \(ssh .*\)$/\1/p' "$top/README.md")
+  [ -n "$cmd" ] || fail "no ssh example in the page"
+  [ "$cmd" = "$readmessh" ] ||
+    fail "the page's ssh example is '$cmd', README's '$readmessh'"
+  sshexample "$cmd" "the page's $cmd"
 }
 
 # README's samples, taken from README itself: the table it shows for its
@@ -649,6 +705,14 @@ case_readme() {
     shown=$((shown + 1))
   done
   [ "$shown" -gt 0 ] || fail "no command in README shows what it prints"
+
+  # The ssh example, on a report made under another locale.
+  cmd=$(sed -n 's/^    \(ssh .*\)$/\1/p' "$readme")
+  if [ -z "$cmd" ]; then
+    fail "no ssh example in README"
+  else
+    sshexample "$cmd" "README's $cmd"
+  fi
 
   # The line cron-tolvane logs: a line of the table after the time, in the
   # form the script writes it, and the device.

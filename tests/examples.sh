@@ -120,14 +120,21 @@ case_check() {
   # arguments | status | output
   while IFS='|' read -r why rep st args want out; do
     case $rep in
-    /*) STANDIN_REPORT=$rep && export STANDIN_REPORT ;;
-    *) report "$rep" ;;
+    /*)
+      STANDIN_REPORT=$rep && export STANDIN_REPORT
+      on=${rep##*/}
+      ;;
+    *)
+      report "$rep"
+      on="the row's report"
+      ;;
     esac
     # shellcheck disable=SC2086
     STANDIN_EXIT=$st run "$ex/check-nvme" $args
-    expect "$tmp/out" "$out\n" "$why"
-    expect "$tmp/err" '' "$why"
-    expect_status "$want" "$why"
+    what="$why (check-nvme $args, on $on, smartctl's status $st)"
+    expect "$tmp/out" "$out\n" "$what"
+    expect "$tmp/err" '' "$what"
+    expect_status "$want" "$what"
   done <<EOT
 sample report|$ex/nvme0.txt|0|/dev/nvme0|0|NVME OK - /dev/nvme0: $ok;80;90 Critical_Warning=0
 warning below it|$ex/nvme0.txt|0|-w 2 -c 3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
@@ -177,14 +184,15 @@ EOT
     rm -f "$STANDIN_LOG/args"
     # shellcheck disable=SC2086
     STANDIN_REPORT=$rep STANDIN_EXIT=$st run "$ex/check-nvme" $args
-    expect "$tmp/out" "$out\n" "$why"
-    expect "$tmp/err" '' "$why"
-    expect_status "$want" "$why"
+    what="$why (check-nvme $args, on ${rep##*/}, smartctl's status $st)"
+    expect "$tmp/out" "$out\n" "$what"
+    expect "$tmp/err" '' "$what"
+    expect_status "$want" "$what"
     if [ -z "$sargs" ]; then
-      [ ! -e "$STANDIN_LOG/args" ] || fail "$why: smartctl was run"
+      [ ! -e "$STANDIN_LOG/args" ] || fail "$what: smartctl was run"
     else
       echo "$sargs" | tr ' ' '\n' >"$tmp/wantargs"
-      same "$tmp/wantargs" "$STANDIN_LOG/args" "$why: smartctl's arguments differ"
+      same "$tmp/wantargs" "$STANDIN_LOG/args" "$what: smartctl's arguments differ"
     fi
   done <<EOT
 a device type|$ex/nvme0.txt|0|-d sntjmicron /dev/sdb|0|-A -d sntjmicron /dev/sdb|NVME OK - /dev/sdb: $ok;80;90 Critical_Warning=0
@@ -207,59 +215,67 @@ EOT
   # When tolvane fails its own message is the check's.
   nosmartctl "$tmp/nosmartctl"
   PATH=$tmp/nosmartctl run "$ex/check-nvme" /dev/nvme0
-  expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: tolvane: cannot run smartctl: No such file or directory\n' "no smartctl"
-  expect_status 3 "no smartctl"
+  what="no smartctl (check-nvme /dev/nvme0, no smartctl on PATH)"
+  expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: tolvane: cannot run smartctl: No such file or directory\n' "$what"
+  expect_status 3 "$what"
   rm "$tmp/nosmartctl/tolvane"
   PATH=$tmp/nosmartctl run "$ex/check-nvme" /dev/nvme0
-  expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: no tolvane on PATH\n' "no tolvane"
-  expect_status 3 "no tolvane"
+  what="no tolvane (check-nvme /dev/nvme0, no tolvane on PATH)"
+  expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: no tolvane on PATH\n' "$what"
+  expect_status 3 "$what"
 
-  [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
+  [ -z "$(ls -A "$TMPDIR")" ] ||
+    fail "check-nvme's runs left temporary files: $(ls -A "$TMPDIR")"
 }
 
 case_cron() {
   STANDIN_REPORT=$data/nvme0-after-io.txt
   export STANDIN_REPORT
   # The cron line appends; two runs leave two tables, each line stamped.
+  cmd="cron-tolvane /dev/nvme0 /dev/sda, on nvme0-after-io.txt"
   for i in 1 2; do
     "$timeout" 20 "$ex/cron-tolvane" /dev/nvme0 /dev/sda >>"$tmp/log" 2>"$tmp/err"
     rc=$?
-    expect_status 0 "run $i"
+    expect_status 0 "$cmd, run $i"
+    expect "$tmp/err" '' "$cmd, run $i"
   done
-  expect "$tmp/err" '' "cron"
   stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]Z '
   bad=$(grep -vc "$stamp" "$tmp/log")
-  [ "$bad" -eq 0 ] || fail "$bad lines without a time stamp"
+  [ "$bad" -eq 0 ] || fail "$cmd, twice: $bad lines of the log without a time stamp"
   for i in 1 2; do
     sed 's|^|/dev/nvme0 |' "$data/nvme0-after-io.out"
     sed 's|^|/dev/sda |' "$data/nvme0-after-io.out"
   done >"$tmp/want"
   sed "s/$stamp//" "$tmp/log" >"$tmp/got"
-  same "$tmp/want" "$tmp/got" "log differs"
+  same "$tmp/want" "$tmp/got" "$cmd, twice: the log is not nvme0-after-io.out's rows twice"
 
   # A device that could not be read, or without a health section, is not
   # logged, and cron hears why.
   STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 run "$ex/cron-tolvane" /dev/nvme1
-  expect "$tmp/out" '' "missing device"
-  expect "$tmp/err" 'tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device\ncron-tolvane: /dev/nvme1: no table logged\n' "missing device"
-  expect_status 1 "missing device"
+  what="missing device (cron-tolvane /dev/nvme1, on nvme1-missing.txt, smartctl's status 2)"
+  expect "$tmp/out" '' "$what"
+  expect "$tmp/err" 'tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device\ncron-tolvane: /dev/nvme1: no table logged\n' "$what"
+  expect_status 1 "$what"
   STANDIN_REPORT=$data/ata-sda-smartctl-7.3.txt run "$ex/cron-tolvane" /dev/nvme1
-  expect "$tmp/out" '' "no health section"
-  expect "$tmp/err" "tolvane: '/dev/nvme1': no NVMe health section in smartctl's report\ncron-tolvane: /dev/nvme1: no table logged\n" "no health section"
-  expect_status 1 "no health section"
+  what="no health section (cron-tolvane /dev/nvme1, on ata-sda-smartctl-7.3.txt)"
+  expect "$tmp/out" '' "$what"
+  expect "$tmp/err" "tolvane: '/dev/nvme1': no NVMe health section in smartctl's report\ncron-tolvane: /dev/nvme1: no table logged\n" "$what"
+  expect_status 1 "$what"
 
   # Nor is a device that tolvane could not read; the others still are.
   nosmartctl "$tmp/nosmartctl"
   PATH=$tmp/nosmartctl run "$ex/cron-tolvane" /dev/nvme0
-  expect "$tmp/out" '' "no smartctl"
-  expect "$tmp/err" 'tolvane: cannot run smartctl: No such file or directory\ncron-tolvane: /dev/nvme0: no table logged\n' "no smartctl"
-  expect_status 1 "no smartctl"
+  what="no smartctl (cron-tolvane /dev/nvme0, no smartctl on PATH)"
+  expect "$tmp/out" '' "$what"
+  expect "$tmp/err" 'tolvane: cannot run smartctl: No such file or directory\ncron-tolvane: /dev/nvme0: no table logged\n' "$what"
+  expect_status 1 "$what"
   report "${mk}A: 1\n"
   STANDIN_MODE=stderr run "$ex/cron-tolvane" /dev/nvme0
+  what="smartctl warns (cron-tolvane /dev/nvme0, smartctl's status 4 and a line on its standard error)"
   sed "s/$stamp//" "$tmp/out" >"$tmp/got"
-  expect "$tmp/got" "/dev/nvme0 $hdr\n/dev/nvme0 1 A 0x0 1.00 1 0 - - - 1\n" "smartctl warns"
-  expect "$tmp/err" 'smartctl: a warning of its own\n' "smartctl warns"
-  expect_status 0 "smartctl warns"
+  expect "$tmp/got" "/dev/nvme0 $hdr\n/dev/nvme0 1 A 0x0 1.00 1 0 - - - 1\n" "$what"
+  expect "$tmp/err" 'smartctl: a warning of its own\n' "$what"
+  expect_status 0 "$what"
 
   # tolvane's reading options go to tolvane before each device, and on to
   # smartctl; the devices are what follows them. A wrapper keeps every
@@ -275,7 +291,7 @@ case_cron() {
     rm -f "$tmp/calls"
     # shellcheck disable=SC2086
     PATH=$tmp/wrap:$PATH run "$ex/cron-tolvane" $args
-    what="$why (cron-tolvane $args)"
+    what="$why (cron-tolvane $args, on nvme0-after-io.txt)"
     expect "$tmp/err" '' "$what"
     expect_status 0 "$what"
     echo "$calls" | tr ';' '\n' >"$tmp/want"
@@ -284,7 +300,8 @@ case_cron() {
       sed "s|^|$d |" "$data/nvme0-after-io.out"
     done >"$tmp/want"
     sed "s/$stamp//" "$tmp/out" >"$tmp/got"
-    same "$tmp/want" "$tmp/got" "$what: the log differs"
+    same "$tmp/want" "$tmp/got" \
+      "$what: the log is not nvme0-after-io.out's rows for each device"
   done <<EOT
 a device type, two drives|-d sat /dev/sda /dev/sdb|-A -d sat /dev/sda;-A -d sat /dev/sdb|/dev/sda /dev/sdb
 clustered, the type in the cluster|-Hdsat /dev/sda|-A -H -d sat /dev/sda|/dev/sda
@@ -298,7 +315,7 @@ EOT
   # The ATA view, logged as tolvane prints it.
   rm -f "$tmp/calls"
   PATH=$tmp/wrap:$PATH run "$ex/cron-tolvane" --ata -d nvme /dev/nvme0
-  what="the ATA view (cron-tolvane --ata -d nvme /dev/nvme0)"
+  what="the ATA view (cron-tolvane --ata -d nvme /dev/nvme0, on nvme0-after-io.txt)"
   expect "$tmp/err" '' "$what"
   expect_status 0 "$what"
   echo "-A -d nvme /dev/nvme0" >"$tmp/want"
@@ -307,7 +324,7 @@ EOT
   printf '%s\n' "$(cat "$data/nvme0-after-io.ata")" | sed 's|^|/dev/nvme0 |' \
     >"$tmp/want"
   sed "s/$stamp//" "$tmp/out" >"$tmp/got"
-  same "$tmp/want" "$tmp/got" "$what: the log differs"
+  same "$tmp/want" "$tmp/got" "$what: the log is not nvme0-after-io.ata's lines"
 
   # An option's value that tolvane refuses is refused for each device, in
   # tolvane's words, and nothing runs.
@@ -352,9 +369,9 @@ a value to an option that takes none|--ata=yes /dev/sda|cron-tolvane: --ata take
 tolvane's -V|-V /dev/sda|cron-tolvane: '-V' is not one of tolvane's reading options\n
 EOT
   run "$ex/cron-tolvane" -h
-  expect "$tmp/out" "$usage" "-h"
-  expect "$tmp/err" '' "-h"
-  expect_status 0 "-h"
+  expect "$tmp/out" "$usage" "cron-tolvane -h"
+  expect "$tmp/err" '' "cron-tolvane -h"
+  expect_status 0 "cron-tolvane -h"
 }
 
 case_unscale() {
@@ -380,8 +397,8 @@ Warning__Comp__Temperature_Time 0 0
 Critical_Comp__Temperature_Time 0 0
 Temperature_Sensor_1 41 41
 Temperature_Sensor_2 47 47
-' "sample"
-  expect "$tmp/err" '' "sample"
+' "the sample (tolvane /dev/nvme0 | unscale, on examples/nvme0.txt)"
+  expect "$tmp/err" '' "the sample (tolvane /dev/nvme0 | unscale, on examples/nvme0.txt)"
   # The sample as a host under de_DE saves it reads back the same.
   cp "$tmp/out" "$tmp/sample"
   awk 'on && (i = index($0, ":")) > 0 {
@@ -395,7 +412,8 @@ Temperature_Sensor_2 47 47
     fail "no German digit groups in the fixture"
   "$timeout" 20 sh -c '"$1" - <"$2" | "$3"' sh "$tolvane" "$tmp/de.txt" \
     "$ex/unscale" >"$tmp/out" 2>"$tmp/err"
-  same "$tmp/sample" "$tmp/out" "the sample saved under de_DE"
+  same "$tmp/sample" "$tmp/out" \
+    "the sample saved under de_DE (tolvane - | unscale, on examples/nvme0.txt in German digit groups): not the sample's rows"
   # Every kind of suffix, and the values at the edges of each scale, with
   # each awk found here: the script is for whatever awk a machine has.
   # Other input is refused, with nothing printed: the inputs, made before
@@ -436,13 +454,14 @@ G 100000 100000
 H 100000 100001
 I 12350000 12345678
 J 9223000000000000000 9223372036854775807
-' "scales with $a"
+' "scales with $a (tolvane /dev/nvme0 | unscale, on a report of each scale's edges)"
     # why | input | status | standard error
     while IFS='|' read -r why in want err; do
       PATH=$tmp/awk:$PATH run "$ex/unscale" <"$in"
-      expect "$tmp/out" '' "$why, with $a"
-      expect "$tmp/err" "$err" "$why, with $a"
-      expect_status "$want" "$why, with $a"
+      what="$why, with $a (unscale <${in##*/})"
+      expect "$tmp/out" '' "$what"
+      expect "$tmp/err" "$err" "$what"
+      expect_status "$want" "$what"
     done <<EOT
 the ATA view|$tmp/in.ata|1|$refused
 smartctl's report itself|$ex/nvme0.txt|1|$refused
@@ -456,9 +475,10 @@ EOT
     while IFS='|' read -r why args in want out err; do
       # shellcheck disable=SC2086
       PATH=$tmp/awk:$PATH run "$ex/unscale" $args <"$in"
-      same "$out" "$tmp/out" "$why, with $a: out differs"
-      expect "$tmp/err" "$err" "$why, with $a"
-      expect_status "$want" "$why, with $a"
+      what="$why, with $a (unscale $args <${in##*/})"
+      same "$out" "$tmp/out" "$what: out differs from ${out##*/}"
+      expect "$tmp/err" "$err" "$what"
+      expect_status "$want" "$what"
     done <<EOT
 a file|t|/dev/null|0|$tmp/sample|
 two files, one after the other|t t|/dev/null|0|$tmp/sample2|
@@ -519,7 +539,8 @@ case_manpage() {
   "$timeout" 20 "$tolvane" --ata /dev/nvme0 |
     awk '$1 ~ /^[0-9]+$/ { print $1, $2 }' | sort -n >"$tmp/got"
   sort -n "$tmp/want" >"$tmp/want.sorted"
-  same "$tmp/want.sorted" "$tmp/got" "the table of IDs is not what tolvane prints"
+  same "$tmp/want.sorted" "$tmp/got" \
+    "the table of IDs is not what tolvane --ata prints for a report of its lines"
   cut -d'|' -f2 "$tmp/ids" | sort >"$tmp/want"
   awk '/^\.It Sy RAW_VALUE Ta Sy ID$/ { on = 1; next }
     on && /^\.El$/ { exit }
@@ -550,7 +571,7 @@ case_manpage() {
     cmd=$(sed -n '1s/^\$ sudo //p' "$tmp/display")
     sed 1d "$tmp/display" >"$tmp/want"
     "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
-    sample "$tmp/want" "$tmp/out" "the example $cmd"
+    sample "$tmp/want" "$tmp/out" "the example $cmd, on examples/nvme0.txt"
     shown=$((shown + 1))
   done
   [ "$shown" -gt 0 ] || fail "no example in the page shows what it prints"
@@ -559,14 +580,17 @@ case_manpage() {
   sed -n 's/^\.Ql \(ID# .*\) ,$/\1/p' "$page" >"$tmp/want"
   [ -s "$tmp/want" ] || fail "no header line in the page"
   head -n 1 "$tmp/table" >"$tmp/got"
-  same "$tmp/want" "$tmp/got" "the header line differs"
+  same "$tmp/want" "$tmp/got" \
+    "the header line differs from tolvane /dev/nvme0's, on examples/nvme0.txt"
 
   # The row that shows a scale suffix, and the lines that the ATA view
   # puts in the place of the section.
   display "$page" "VALUE holds: the row" >"$tmp/want"
-  inoutput "$tmp/want" "$tmp/table" "the scaled row"
+  inoutput "$tmp/want" "$tmp/table" \
+    "the scaled row, in tolvane /dev/nvme0's table of examples/nvme0.txt"
   display "$page" "line to its empty line, becomes the lines" >"$tmp/want"
-  inoutput "$tmp/want" "$tmp/ata" "the lines before the ATA table"
+  inoutput "$tmp/want" "$tmp/ata" \
+    "the lines before the ATA table, in tolvane --ata /dev/nvme0's of examples/nvme0.txt"
 
   # The ATA table's lines, cut in two where the text says: each half,
   # padded back to the cut, is the line tolvane prints.
@@ -582,7 +606,8 @@ case_manpage() {
   awk -v w=$((col - 1)) 'NR == FNR { left[FNR] = $0; next }
     { printf("%-" w "s%s\n", left[FNR], $0) }' "$tmp/left" "$tmp/right" \
     >"$tmp/want"
-  inoutput "$tmp/want" "$tmp/ata" "the ATA table's lines, joined"
+  inoutput "$tmp/want" "$tmp/ata" \
+    "the ATA table's lines, joined, in tolvane --ata /dev/nvme0's of examples/nvme0.txt"
 
   # The cron line's command, as cron gives it to the shell: \% is %.
   cmd=$(sed -n 's/^17 \* \* \* \* root //p' "$page" | sed 's/\\e%/%/g' |
@@ -592,7 +617,8 @@ case_manpage() {
   stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9][+-][0-9][0-9]:[0-9][0-9]$'
   { echo stamp; cat "$tmp/table"; echo stamp; cat "$tmp/table"; } >"$tmp/want"
   sed "s/$stamp/stamp/" "$tmp/log" >"$tmp/got"
-  same "$tmp/want" "$tmp/got" "cron example logged other lines"
+  same "$tmp/want" "$tmp/got" \
+    "the cron example's $cmd, run twice on examples/nvme0.txt, logged other lines"
 
   # The SYNOPSIS's lines of the options that stand alone name each that
   # tolvane takes alone, to print its help or its version.
@@ -680,9 +706,11 @@ case_readme() {
   if [ -z "$part" ]; then
     fail "no part of a report and its table in README"
   else
-    inoutput "$part" "$ex/nvme0.txt" "README's part of a report, in the sample"
+    inoutput "$part" "$ex/nvme0.txt" \
+      "README's part of a report, in the sample examples/nvme0.txt"
     "$timeout" 20 tolvane - <"$part" >"$tmp/out" 2>&1
-    sample "$table" "$tmp/out" "README's table of its part of a report"
+    sample "$table" "$tmp/out" \
+      "README's table of its part of a report (tolvane - on that part)"
   fi
 
   # Each block that starts with a command and shows what it prints. A
@@ -698,10 +726,14 @@ case_readme() {
     */dev/nvme1*)
       STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 PATH=$bin:$PATH \
         "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+      on="nvme1-missing.txt, smartctl's status 2"
       ;;
-    *) "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1 ;;
+    *)
+      "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+      on=examples/nvme0.txt
+      ;;
     esac
-    sample "$tmp/want" "$tmp/out" "README's $cmd"
+    sample "$tmp/want" "$tmp/out" "README's $cmd, on $on"
     shown=$((shown + 1))
   done
   [ "$shown" -gt 0 ] || fail "no command in README shows what it prints"
@@ -723,7 +755,8 @@ case_readme() {
   else
     "$timeout" 20 cron-tolvane /dev/nvme0 | sed "s/$stamp//" >"$tmp/log"
     sed "s/$stamp//" "$tmp/logged" >"$tmp/want"
-    inoutput "$tmp/want" "$tmp/log" "README's line of cron-tolvane's log"
+    inoutput "$tmp/want" "$tmp/log" \
+      "README's line of cron-tolvane's log (cron-tolvane /dev/nvme0, on examples/nvme0.txt)"
   fi
 
   # The messages it cites, each made as the text tells, with DEVICE as the
@@ -763,7 +796,8 @@ EOT
   grep -o '`[0-9][0-9]* [A-Za-z][A-Za-z0-9_]*`' "$readme" | tr -d '`' \
     >"$tmp/cited"
   [ -s "$tmp/cited" ] || fail "no ID and name cited in README"
-  inoutput "$tmp/cited" "$tmp/ids" "README's IDs and names of the ATA view"
+  inoutput "$tmp/cited" "$tmp/ids" \
+    "README's IDs and names of the ATA view (tolvane --ata /dev/nvme0, on nvme-all-lines.txt)"
 
   # The awk lines it gives print a number each: the row they look for is
   # there, under the name they give.
@@ -773,7 +807,7 @@ EOT
     cmd=$(cat "$f")
     "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
     grep -qx '[0-9][0-9]*' "$tmp/out" && [ "$(wc -l <"$tmp/out")" -eq 1 ] ||
-      fail "README's $cmd printed '$(cat "$tmp/out")', not a number"
+      fail "README's $cmd, on examples/nvme0.txt, printed '$(cat "$tmp/out")', not a number"
   done
 }
 

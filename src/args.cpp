@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "values.h"
 #include "quote.h"
+#include "values.h"
 
 namespace {
 

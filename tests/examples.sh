@@ -25,6 +25,15 @@ nosmartctl() {
   ln -s "$tolvane" "$1/tolvane"
 }
 
+# shells: the POSIX shells found here, a command a line: the scripts are for
+# whatever sh a machine has.
+shells() {
+  echo sh
+  for s in "bash --posix" "busybox sh" posh mksh; do
+    command -v "${s%% *}" >/dev/null && echo "$s"
+  done
+}
+
 # run CMD ARG...: runs an example, bounded in time, keeping what it printed.
 run() {
   "$timeout" 20 "$@" >"$tmp/out" 2>"$tmp/err"
@@ -118,24 +127,7 @@ case_check() {
   ok='Percentage_Used 3%%, Critical_Warning 0x00 | Percentage_Used=3%%'
   # why | report (a file, or a printf format) | smartctl's status |
   # arguments | status | output
-  while IFS='|' read -r why rep st args want out; do
-    case $rep in
-    /*)
-      STANDIN_REPORT=$rep && export STANDIN_REPORT
-      on=${rep##*/}
-      ;;
-    *)
-      report "$rep"
-      on="the row's report"
-      ;;
-    esac
-    # shellcheck disable=SC2086
-    STANDIN_EXIT=$st run "$ex/check-nvme" $args
-    what="$why (check-nvme $args, on $on, smartctl's status $st)"
-    expect "$tmp/out" "$out\n" "$what"
-    expect "$tmp/err" '' "$what"
-    expect_status "$want" "$what"
-  done <<EOT
+  cat >"$tmp/cases" <<EOT
 sample report|$ex/nvme0.txt|0|/dev/nvme0|0|NVME OK - /dev/nvme0: $ok;80;90 Critical_Warning=0
 warning below it|$ex/nvme0.txt|0|-w 2 -c 3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
 critical below it|$ex/nvme0.txt|0|-c 2 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: $ok;80;2 Critical_Warning=0
@@ -173,6 +165,27 @@ a long option|$ex/nvme0.txt|0|--warning=95 /dev/nvme0|3|NVME UNKNOWN - '--warnin
 -h after an option, before a wrong one|$ex/nvme0.txt|0|-w 95 -h -x|0|usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 warning at the critical, past both|$ex/nvme0.txt|0|-w 2 -c 2 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: $ok;2;2 Critical_Warning=0
 EOT
+  shells >"$tmp/shells"
+  while IFS= read -r shell; do
+    while IFS='|' read -r why rep st args want out; do
+      case $rep in
+      /*)
+        STANDIN_REPORT=$rep && export STANDIN_REPORT
+        on=${rep##*/}
+        ;;
+      *)
+        report "$rep"
+        on="the row's report"
+        ;;
+      esac
+      # shellcheck disable=SC2086
+      STANDIN_EXIT=$st run $shell "$ex/check-nvme" $args
+      what="$why (check-nvme $args, on $on, smartctl's status $st, under $shell)"
+      expect "$tmp/out" "$out\n" "$what"
+      expect "$tmp/err" '' "$what"
+      expect_status "$want" "$what"
+    done <"$tmp/cases"
+  done <"$tmp/shells"
   # A device type goes to tolvane, which checks it, and on to smartctl;
   # where smartctl fails, its first line says why, the rest is advice.
   # why | report | smartctl's status | arguments | status | smartctl's
@@ -208,9 +221,13 @@ EOT
   unset STANDIN_LOG
 
   # A reason stays one line, whatever the arguments hold.
-  run "$ex/check-nvme" -w "$(printf '8\t0')" /dev/nvme0
-  expect "$tmp/out" "NVME UNKNOWN - -w: '8?0' is not a whole number of percent; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE\n" "a tab in -w (check-nvme -w '8<TAB>0' /dev/nvme0)"
-  expect_status 3 "a tab in -w (check-nvme -w '8<TAB>0' /dev/nvme0)"
+  while IFS= read -r shell; do
+    # shellcheck disable=SC2086
+    run $shell "$ex/check-nvme" -w "$(printf '8\t0\001')" /dev/nvme0
+    what="a tab in -w (check-nvme -w '8<TAB>0<SOH>' /dev/nvme0, under $shell)"
+    expect "$tmp/out" "NVME UNKNOWN - -w: '8?0?' is not a whole number of percent; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE\n" "$what"
+    expect_status 3 "$what"
+  done <"$tmp/shells"
 
   # When tolvane fails its own message is the check's.
   nosmartctl "$tmp/nosmartctl"
@@ -287,22 +304,7 @@ case_cron() {
   STANDIN_REPORT=$data/nvme0-after-io.txt
   # why | cron-tolvane's arguments | smartctl's arguments, a run each, after
   # a ; | the devices logged
-  while IFS='|' read -r why args calls devs; do
-    rm -f "$tmp/calls"
-    # shellcheck disable=SC2086
-    PATH=$tmp/wrap:$PATH run "$ex/cron-tolvane" $args
-    what="$why (cron-tolvane $args, on nvme0-after-io.txt)"
-    expect "$tmp/err" '' "$what"
-    expect_status 0 "$what"
-    echo "$calls" | tr ';' '\n' >"$tmp/want"
-    same "$tmp/want" "$tmp/calls" "$what: smartctl's runs differ"
-    for d in $devs; do
-      sed "s|^|$d |" "$data/nvme0-after-io.out"
-    done >"$tmp/want"
-    sed "s/$stamp//" "$tmp/out" >"$tmp/got"
-    same "$tmp/want" "$tmp/got" \
-      "$what: the log is not nvme0-after-io.out's rows for each device"
-  done <<EOT
+  cat >"$tmp/cases" <<EOT
 a device type, two drives|-d sat /dev/sda /dev/sdb|-A -d sat /dev/sda;-A -d sat /dev/sdb|/dev/sda /dev/sdb
 clustered, the type in the cluster|-Hdsat /dev/sda|-A -H -d sat /dev/sda|/dev/sda
 clustered, the type after it|-iHd sat /dev/sda /dev/sdb|-A -i -H -d sat /dev/sda;-A -i -H -d sat /dev/sdb|/dev/sda /dev/sdb
@@ -311,6 +313,25 @@ long options, the value apart|--device sat --nocheck standby --log error --vendo
 long options, the value after =|--all --attributes --capabilities --health --info --device=sat --nocheck=standby --log=error /dev/sda|-A -a -c -H -i -d sat -n standby -l error /dev/sda|/dev/sda
 -- ends the options|-d sat -- /dev/sda /dev/sdb|-A -d sat /dev/sda;-A -d sat /dev/sdb|/dev/sda /dev/sdb
 EOT
+  shells >"$tmp/shells"
+  while IFS= read -r shell; do
+    while IFS='|' read -r why args calls devs; do
+      rm -f "$tmp/calls"
+      # shellcheck disable=SC2086
+      PATH=$tmp/wrap:$PATH run $shell "$ex/cron-tolvane" $args
+      what="$why (cron-tolvane $args, on nvme0-after-io.txt, under $shell)"
+      expect "$tmp/err" '' "$what"
+      expect_status 0 "$what"
+      echo "$calls" | tr ';' '\n' >"$tmp/want"
+      same "$tmp/want" "$tmp/calls" "$what: smartctl's runs differ"
+      for d in $devs; do
+        sed "s|^|$d |" "$data/nvme0-after-io.out"
+      done >"$tmp/want"
+      sed "s/$stamp//" "$tmp/out" >"$tmp/got"
+      same "$tmp/want" "$tmp/got" \
+        "$what: the log is not nvme0-after-io.out's rows for each device"
+    done <"$tmp/cases"
+  done <"$tmp/shells"
 
   # The ATA view, logged as tolvane prints it.
   rm -f "$tmp/calls"
@@ -345,16 +366,7 @@ EOT
   usage='usage: cron-tolvane [--ata] [-aAcHi] [-d TYPE] [-l TYPE] [-n MODE]
                     [-v ID,FORMAT] [-F TYPE] [-T TYPE] DEVICE...\n'
   # why | arguments | standard error before the usage
-  while IFS='|' read -r why args err; do
-    rm -f "$tmp/calls"
-    # shellcheck disable=SC2086
-    PATH=$tmp/wrap:$PATH run "$ex/cron-tolvane" $args
-    what="$why (cron-tolvane $args)"
-    expect "$tmp/out" '' "$what"
-    expect "$tmp/err" "$err$usage" "$what"
-    expect_status 2 "$what"
-    [ ! -e "$tmp/calls" ] || fail "$what: smartctl was run"
-  done <<EOT
+  cat >"$tmp/cases" <<EOT
 no device||
 options without a device|-d sat -H|
 an unknown option|-x /dev/sda|cron-tolvane: '-x' is not one of tolvane's reading options\n
@@ -368,6 +380,18 @@ a long option without its value|--device|cron-tolvane: --device needs a value\n
 a value to an option that takes none|--ata=yes /dev/sda|cron-tolvane: --ata takes no value\n
 tolvane's -V|-V /dev/sda|cron-tolvane: '-V' is not one of tolvane's reading options\n
 EOT
+  while IFS= read -r shell; do
+    while IFS='|' read -r why args err; do
+      rm -f "$tmp/calls"
+      # shellcheck disable=SC2086
+      PATH=$tmp/wrap:$PATH run $shell "$ex/cron-tolvane" $args
+      what="$why (cron-tolvane $args, under $shell)"
+      expect "$tmp/out" '' "$what"
+      expect "$tmp/err" "$err$usage" "$what"
+      expect_status 2 "$what"
+      [ ! -e "$tmp/calls" ] || fail "$what: smartctl was run"
+    done <"$tmp/cases"
+  done <"$tmp/shells"
   run "$ex/cron-tolvane" -h
   expect "$tmp/out" "$usage" "cron-tolvane -h"
   expect "$tmp/err" '' "cron-tolvane -h"

@@ -163,7 +163,9 @@ fields() {
 smart() {
   plugin "$1" smart_nvme0
   fields
-  same "$tmp/fields" "$tmp/out" "$2: the fields differ from the table's rows"
+  set -- "$1" "$2 (smart_nvme0, on ${STANDIN_REPORT##*/})"
+  same "$tmp/fields" "$tmp/out" \
+    "$2: the fields differ from the rows of tolvane --ata's table"
   expect "$tmp/err" '' "$2"
   expect_status 0 "$2"
 }
@@ -173,9 +175,11 @@ case_smart() {
   settings 'smart_nvme*' >"$tmp/env"
   STANDIN_REPORT=$ex/nvme0.txt
   smart "$tmp/env" "sample"
-  same "$data/nvme0-munin-smart.out" "$tmp/out" "sample: smart_'s output differs"
+  same "$data/nvme0-munin-smart.out" "$tmp/out" \
+    "sample (smart_nvme0, on nvme0.txt): smart_'s output differs from nvme0-munin-smart.out"
   printf '%s\n' -A -H -n standby -i /dev/nvme0 >"$tmp/wantargs"
-  same "$tmp/wantargs" "$log/args" "sample: smartctl's arguments differ"
+  same "$tmp/wantargs" "$log/args" \
+    "sample (smart_nvme0, on nvme0.txt): smartctl's arguments differ"
 
   STANDIN_REPORT=$data/nvme0-after-io.txt
   smart "$tmp/env" "after io"
@@ -184,26 +188,32 @@ case_smart() {
   STANDIN_REPORT=$ex/nvme0.txt
   settings 'smart_sdb' >"$tmp/envb"
   plugin "$tmp/envb" smart_sdb
-  same "$data/nvme0-munin-smart.out" "$tmp/out" "bridge: smart_'s output differs"
+  what="bridge (smart_sdb with [smart_sdb]'s settings, on nvme0.txt)"
+  same "$data/nvme0-munin-smart.out" "$tmp/out" \
+    "$what: smart_'s output differs from nvme0-munin-smart.out"
   printf '%s\n' -A -H -d sntjmicron -n standby -i /dev/sdb >"$tmp/wantargs"
-  same "$tmp/wantargs" "$log/args" "bridge: smartctl's arguments differ"
+  same "$tmp/wantargs" "$log/args" "$what: smartctl's arguments differ"
 
   # The view chosen by the environment, as the example says.
   { grep -v '^smartargs=' "$tmp/env"; echo smartargs=-H; echo TOLVANE_TABLE=ata; } >"$tmp/envt"
   STANDIN_REPORT=$ex/nvme0.txt
   smart "$tmp/envt" "TOLVANE_TABLE=ata"
-  same "$data/nvme0-munin-smart.out" "$tmp/out" "TOLVANE_TABLE=ata: smart_'s output differs"
+  what="TOLVANE_TABLE=ata (smart_nvme0, on nvme0.txt)"
+  same "$data/nvme0-munin-smart.out" "$tmp/out" \
+    "$what: smart_'s output differs from nvme0-munin-smart.out"
   printf '%s\n' -A -H -n standby -i /dev/nvme0 >"$tmp/wantargs"
-  same "$tmp/wantargs" "$log/args" "TOLVANE_TABLE=ata: smartctl's arguments differ"
+  same "$tmp/wantargs" "$log/args" "$what: smartctl's arguments differ"
 
   # With no health section the table is empty, and smart_ reports the fields
   # it read last as unknown: none may read as a value of 0.
   STANDIN_REPORT=$data/nvme1-missing.txt
   plugin "$tmp/env" smart_nvme0
+  what="no health section (smart_nvme0, on nvme1-missing.txt)"
   sed 's/\.value .*/.value U/' "$data/nvme0-munin-smart.out" >"$tmp/want"
-  same "$tmp/want" "$tmp/out" "no health section: smart_'s output differs"
-  expect "$tmp/err" '' "no health section"
-  expect_status 0 "no health section"
+  same "$tmp/want" "$tmp/out" \
+    "$what: smart_'s output differs from nvme0-munin-smart.out's fields, each U"
+  expect "$tmp/err" '' "$what"
+  expect_status 0 "$what"
 }
 
 # A failing drive raises munin's alarms as an ATA disk would: its Pre-fail
@@ -219,18 +229,23 @@ case_smartfail() {
   while IFS='|' read -r why rep st fields limits; do
     rm -f "$tmp/state"/*
     STANDIN_REPORT=$rep STANDIN_EXIT=$st plugin "$tmp/env" smart_nvme0
-    expect_status 0 "$why"
+    on=${rep##*/}
+    case $rep in "$tmp"/*) on="$on, made from nvme0.txt" ;; esac
+    what="$why (smart_nvme0, on $on, smartctl's status $st)"
+    expect_status 0 "$what"
     printf "$fields" | while IFS= read -r f; do
       grep -qxF "$f" "$tmp/out" || echo "$f"
     done >"$tmp/missing"
     [ ! -s "$tmp/missing" ] ||
-      fail "$why: smart_ printed no $(cat "$tmp/missing"), but: $(cat "$tmp/out")"
+      fail "$what: smart_ printed no $(cat "$tmp/missing"), but: $(cat "$tmp/out")"
     STANDIN_REPORT=$rep STANDIN_EXIT=$st plugin "$tmp/env" smart_nvme0 config
+    what="$why (smart_nvme0 config, on $on, smartctl's status $st)"
+    expect_status 0 "$what"
     printf "$limits" | while IFS= read -r f; do
       grep -qxF "$f" "$tmp/out" || echo "$f"
     done >"$tmp/missing"
     [ ! -s "$tmp/missing" ] ||
-      fail "$why: smart_'s config has no $(cat "$tmp/missing")"
+      fail "$what: smart_'s config has no $(cat "$tmp/missing")"
   done <<EOT
 healthy|$ex/nvme0.txt|0|Critical_Warning.value 100\nAvailable_Reservd_Space.value 100\nsmartctl_exit_status.value 0\n|Critical_Warning.critical 010:\nAvailable_Reservd_Space.critical 009:\nsmartctl_exit_status.warning 1\n
 critical warning|$data/nvme0-health-warning-0x04.txt|8|Critical_Warning.value 000\nsmartctl_exit_status.value 24\n|Critical_Warning.critical 010:\nsmartctl_exit_status.warning 1\n
@@ -242,10 +257,11 @@ EOT
   STANDIN_REPORT=$ex/nvme0.txt plugin "$tmp/env" smart_nvme0
   { grep -v '^MUNIN_DEBUG=' "$tmp/env"; echo MUNIN_DEBUG=1; } >"$tmp/envd"
   STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 plugin "$tmp/envd" smart_nvme0
+  what="missing device (smart_nvme0 with MUNIN_DEBUG=1, on nvme1-missing.txt, smartctl's status 2)"
   grep -q 'smartctl cannot access S.M.A.R.T values on drive nvme0. Command exited with code 2' \
-    "$tmp/err" || fail "missing device: smart_ did not see the failure: $(cat "$tmp/err")"
-  grep -q '\.value [0-9]' "$tmp/out" && fail "missing device: a field has a value: $(cat "$tmp/out")"
-  expect_status 0 "missing device"
+    "$tmp/err" || fail "$what: smart_ did not see the failure: $(cat "$tmp/err")"
+  grep -q '\.value [0-9]' "$tmp/out" && fail "$what: a field has a value: $(cat "$tmp/out")"
+  expect_status 0 "$what"
 }
 
 # An ATA disk reads through tolvane as it reads through smartctl itself:
@@ -262,11 +278,12 @@ case_smartata() {
     rm -f "$tmp/state"/*
     STANDIN_REPORT=$data/ata-sda-smartctl-7.3.txt STANDIN_EXIT=$st \
       plugin "$tmp/env" smart_nvme0
-    same "$tmp/direct" "$tmp/out" "status $st: smart_ reads tolvane otherwise than smartctl"
+    what="smartctl's status $st (smart_nvme0, on ata-sda-smartctl-7.3.txt)"
+    same "$tmp/direct" "$tmp/out" "$what: smart_ reads tolvane otherwise than smartctl"
     grep -qx "Airflow_Temperature_Cel.value 069" "$tmp/out" ||
-      fail "status $st: no Airflow_Temperature_Cel field: $(cat "$tmp/out")"
+      fail "$what, through tolvane: no Airflow_Temperature_Cel field: $(cat "$tmp/out")"
     grep -qx "smartctl_exit_status.value $st" "$tmp/out" ||
-      fail "status $st: no exit status $st"
+      fail "$what, through tolvane: no exit status $st"
   done
   # munin's default smartargs, -a, reach smartctl, so that an ATA disk read
   # with the view chosen by the environment keeps its health check and the
@@ -278,11 +295,12 @@ case_smartata() {
   cp "$tmp/out" "$tmp/direct"
   rm -f "$tmp/state"/*
   STANDIN_REPORT=$data/ata-sda-health.txt STANDIN_EXIT=64 plugin "$tmp/envd" smart_sda
-  same "$tmp/direct" "$tmp/out" "default smartargs: smart_ reads tolvane otherwise than smartctl"
+  what="default smartargs (smart_sda, TOLVANE_TABLE=ata, on ata-sda-health.txt, smartctl's status 64)"
+  same "$tmp/direct" "$tmp/out" "$what: smart_ reads tolvane otherwise than smartctl"
   printf '%s\n' -A -a -n standby -i /dev/sda >"$tmp/wantargs"
-  same "$tmp/wantargs" "$log/args" "default smartargs: smartctl's arguments differ"
+  same "$tmp/wantargs" "$log/args" "$what, through tolvane: smartctl's arguments differ"
   grep -qx "smartctl_exit_status.value 64" "$tmp/out" ||
-    fail "default smartargs: no exit status 64: $(cat "$tmp/out")"
+    fail "$what, through tolvane: no exit status 64: $(cat "$tmp/out")"
 }
 
 # A counter that passes a power of ten must not rename its field: munin
@@ -297,10 +315,12 @@ case_smartnames() {
     # Every decimal value in the section becomes n.
     sed '/^SMART\/Health/,$ { /: *0x/ !s/^\([^:]*: *\)[0-9][0-9,]*/\1'"$n"'/; }' \
       "$ex/nvme0.txt" >"$tmp/report"
-    grep -q "^Power On Hours: *$n\$" "$tmp/report" || fail "$n: bad fixture"
+    grep -q "^Power On Hours: *$n\$" "$tmp/report" ||
+      fail "$n: bad fixture: nvme0.txt with every value $n"
     smart "$tmp/env" "all values $n"
     sed 's/\.value .*//' "$tmp/out" >"$tmp/got"
-    same "$tmp/names" "$tmp/got" "all values $n: field names differ from the sample's"
+    same "$tmp/names" "$tmp/got" \
+      "all values $n (smart_nvme0, on nvme0.txt with every value $n): field names differ from nvme0-munin-smart.out's"
     [ "$failed" -eq 0 ] || break
   done
 }
@@ -325,20 +345,24 @@ case_smartasleep() {
     STANDIN_REPORT=$data/ata-sda-info.txt plugin "$envf" smart_sda
     cp "$tmp/out" "$tmp/awake.$via"
     grep -q '^Raw_Read_Error_Rate\.value 100$' "$tmp/out" ||
-      fail "$via, awake: no Raw_Read_Error_Rate field: $(cat "$tmp/out")"
+      fail "$via, awake (smart_sda, on ata-sda-info.txt): no Raw_Read_Error_Rate field: $(cat "$tmp/out")"
     STANDIN_MODE=when STANDIN_WHEN='* -n standby *' \
       STANDIN_REPORT=$data/ata-sda-standby.txt STANDIN_EXIT=2 \
       STANDIN_ELSE=$data/ata-sda-info.txt plugin "$envf" smart_sda
     cp "$tmp/out" "$tmp/asleep.$via"
+    what="$via, asleep (smart_sda, on ata-sda-standby.txt, smartctl's status 2)"
     [ ! -e "$log/else" ] ||
-      fail "$via: smartctl was run without -n standby, and woke the disk: $(tr '\n' ' ' <"$log/args")"
+      fail "$what: smartctl was run without -n standby, and woke the disk: $(tr '\n' ' ' <"$log/args")"
     sed 's/\.value .*/.value U/' "$tmp/awake.$via" >"$tmp/want"
-    same "$tmp/want" "$tmp/out" "$via, asleep: smart_'s output differs"
-    expect "$tmp/err" '' "$via, asleep"
-    expect_status 0 "$via, asleep"
+    same "$tmp/want" "$tmp/out" \
+      "$what: smart_'s output is not its fields of ata-sda-info.txt, each U"
+    expect "$tmp/err" '' "$what"
+    expect_status 0 "$what"
   done
-  same "$tmp/awake.smartctl" "$tmp/awake.tolvane" "awake: smart_ reads tolvane otherwise than smartctl"
-  same "$tmp/asleep.smartctl" "$tmp/asleep.tolvane" "asleep: smart_ reads tolvane otherwise than smartctl"
+  same "$tmp/awake.smartctl" "$tmp/awake.tolvane" \
+    "awake (smart_sda, on ata-sda-info.txt): smart_ reads tolvane otherwise than smartctl"
+  same "$tmp/asleep.smartctl" "$tmp/asleep.tolvane" \
+    "asleep (smart_sda, on ata-sda-standby.txt): smart_ reads tolvane otherwise than smartctl"
 }
 
 # The graph's description names the drive's model, which smart_ reads from
@@ -351,12 +375,13 @@ case_smartmodel() {
   while IFS='|' read -r why rep drive model; do
     rm -f "$tmp/state"/*
     STANDIN_REPORT=$rep plugin "$tmp/env" "smart_$drive" config
+    what="$why (smart_$drive config, on ${rep##*/})"
     grep -qF "graph_info This graph shows the value of all S.M.A.R.T attributes of drive $drive ($model). " \
-      "$tmp/out" || fail "$why: the graph names no model $model: $(grep graph_info "$tmp/out")"
-    expect "$tmp/err" '' "$why"
-    expect_status 0 "$why"
+      "$tmp/out" || fail "$what: the graph names no model $model: $(grep graph_info "$tmp/out")"
+    expect "$tmp/err" '' "$what"
+    expect_status 0 "$what"
     printf '%s\n' -A -H -n standby -i "/dev/$drive" >"$tmp/wantargs"
-    same "$tmp/wantargs" "$log/args" "$why: smartctl's arguments differ"
+    same "$tmp/wantargs" "$log/args" "$what: smartctl's arguments differ"
   done <<EOT
 an NVMe drive|$data/nvme0-info.txt|nvme0|QEMU NVMe Ctrl
 an ATA disk|$data/ata-sda-info.txt|sda|QEMU ATA DISK
@@ -477,22 +502,31 @@ EOT
       --propagation private /bin/sh "$tmp/devns" "$tmp/keep" nvme0 \
       /bin/sh "$tmp/munin" "$tmp" >"$tmp/out" 2>"$tmp/err"
     rc=$?
-    expect_status 0 "$why: munin"
-    [ "$rc" -eq 0 ] || { cat "$tmp/out" "$tmp/err"; continue; }
+    on=${rep##*/}
+    case $rep in "$tmp"/*) on="$on, made from nvme0-health-passed.txt" ;; esac
+    what="$why (munin on $on, smartctl's status $st)"
+    expect_status 0 "$what: munin"
+    if [ "$rc" -ne 0 ]; then
+      echo "  $what: munin's output, then its standard error:"
+      sed 's/^/  /' "$tmp/out"
+      echo "  --"
+      sed 's/^/  /' "$tmp/err"
+      continue
+    fi
     [ ! -e "$log/else" ] ||
-      fail "$why: smartctl was run without -H: $(tr '\n' ' ' <"$log/args")"
+      fail "$what: smartctl was run without -H: $(tr '\n' ' ' <"$log/args")"
     # Only fields that munin saw have a state, ok or not.
     grep -q ';smart_nvme0;Temperature_Celsius;state ok$' "$tmp/limits" ||
-      fail "$why: munin-limits saw no Temperature_Celsius: $(cat "$tmp/limits")"
+      fail "$what: munin-limits saw no Temperature_Celsius: $(cat "$tmp/limits")"
     sed -n 's/^localhost;localhost;smart_nvme0;\([^;]*\);state \(.*\)$/\1 \2/p' \
       "$tmp/limits" | grep -v ' ok$' | sort >"$tmp/got"
     # shellcheck disable=SC2059
     printf "$states" | sort >"$tmp/want"
-    same "$tmp/want" "$tmp/got" "$why: munin-limits' states differ"
+    same "$tmp/want" "$tmp/got" "$what: munin-limits' states differ"
     while read -r f s; do
       s=$(echo "$s" | tr '[:lower:]' '[:upper:]')
       grep -q "^	${s}s: .*$f is " "$tmp/alerts" 2>/dev/null ||
-        fail "$why: no alert for $f: $(cat "$tmp/alerts" 2>/dev/null)"
+        fail "$what: no alert for $f: $(cat "$tmp/alerts" 2>/dev/null)"
     done <"$tmp/want"
   done <<EOT
 a healthy drive|$data/nvme0-health-passed.txt|0|
@@ -532,11 +566,12 @@ case_hddtemp() {
       echo TOLVANE_TABLE=ata; } >"$tmp/env"
     rm -f "$log/args"
     STANDIN_REPORT=$rep plugin "$tmp/env" hddtemp_smartctl
-    expect "$tmp/out" "$out\n" "$why"
-    expect "$tmp/err" '' "$why"
-    expect_status 0 "$why"
+    what="$why (hddtemp_smartctl, on ${rep##*/})"
+    expect "$tmp/out" "$out\n" "$what"
+    expect "$tmp/err" '' "$what"
+    expect_status 0 "$what"
     echo "$sargs" | tr ' ' '\n' >"$tmp/wantargs"
-    same "$tmp/wantargs" "$log/args" "$why: smartctl's arguments differ"
+    same "$tmp/wantargs" "$log/args" "$what: smartctl's arguments differ"
   done <<EOT
 NVMe, smartctl itself|$bin/smartctl|nvme0||$ex/nvme0.txt|nvme0.value 41|-A --nocheck=standby /dev/nvme0
 NVMe, through tolvane|$bin/tolvane|nvme0||$ex/nvme0.txt|nvme0.value 41|-A /dev/nvme0

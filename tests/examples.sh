@@ -25,6 +25,15 @@ nosmartctl() {
   ln -s "$tolvane" "$1/tolvane"
 }
 
+# shells: the POSIX shells found here, a command a line: the scripts are for
+# whatever sh a machine has.
+shells() {
+  echo sh
+  for s in "bash --posix" "busybox sh" posh mksh; do
+    command -v "${s%% *}" >/dev/null && echo "$s"
+  done
+}
+
 # run CMD ARG...: runs an example, bounded in time, keeping what it printed.
 run() {
   "$timeout" 20 "$@" >"$tmp/out" 2>"$tmp/err"
@@ -44,6 +53,24 @@ display() {
     on && /^\.Bd / { shown = 1; next }
     shown && /^\.Ed$/ { exit }
     shown { print }' "$1" | unroff
+}
+
+# sshexample CMD WHAT: the command line CMD, an ssh example, run with a
+# stand-in ssh that runs the remote command here and a sudo that runs its
+# command, on the German report of nvme0-after-io-de_DE.txt, prints the
+# table of the same report made under the C locale.
+sshexample() {
+  mkdir -p "$tmp/ssh"
+  printf '#!/bin/sh\nshift\nexec sh -c "$*"\n' >"$tmp/ssh/ssh"
+  printf '#!/bin/sh\nexec "$@"\n' >"$tmp/ssh/sudo"
+  chmod +x "$tmp/ssh/ssh" "$tmp/ssh/sudo"
+  STANDIN_REPORT=$data/nvme0-after-io-de_DE.txt PATH=$tmp/ssh:$bin:$PATH \
+    "$timeout" 20 sh -c "$1" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  same "$data/nvme0-after-io.out" "$tmp/out" \
+    "$2, on nvme0-after-io-de_DE.txt: not the table of nvme0-after-io.out"
+  expect "$tmp/err" '' "$2, on nvme0-after-io-de_DE.txt"
+  expect_status 0 "$2, on nvme0-after-io-de_DE.txt"
 }
 
 # inoutput LINES OUTPUT WHAT: every line of the file LINES is a line of the
@@ -100,17 +127,7 @@ case_check() {
   ok='Percentage_Used 3%%, Critical_Warning 0x00 | Percentage_Used=3%%'
   # why | report (a file, or a printf format) | smartctl's status |
   # arguments | status | output
-  while IFS='|' read -r why rep st args want out; do
-    case $rep in
-    /*) STANDIN_REPORT=$rep && export STANDIN_REPORT ;;
-    *) report "$rep" ;;
-    esac
-    # shellcheck disable=SC2086
-    STANDIN_EXIT=$st run "$ex/check-nvme" $args
-    expect "$tmp/out" "$out\n" "$why"
-    expect "$tmp/err" '' "$why"
-    expect_status "$want" "$why"
-  done <<EOT
+  cat >"$tmp/cases" <<EOT
 sample report|$ex/nvme0.txt|0|/dev/nvme0|0|NVME OK - /dev/nvme0: $ok;80;90 Critical_Warning=0
 warning below it|$ex/nvme0.txt|0|-w 2 -c 3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
 critical below it|$ex/nvme0.txt|0|-c 2 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: $ok;80;2 Critical_Warning=0
@@ -127,18 +144,48 @@ no such device|$data/nvme1-missing.txt|2|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1:
 no health section|$data/ata-sda-smartctl-7.3.txt|0|/dev/nvme1|3|NVME UNKNOWN - /dev/nvme1: tolvane: '/dev/nvme1': no NVMe health section in smartctl's report
 no Percentage_Used|${mk}Critical Warning: 0x04\n|0|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
 no Critical_Warning|${mk}Percentage Used: 95%%\n|0|/dev/nvme0|3|NVME UNKNOWN - /dev/nvme0: no Percentage_Used and Critical_Warning in the report
-no device|$ex/nvme0.txt|0||3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
-two devices|$ex/nvme0.txt|0|/dev/nvme0 /dev/nvme1|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
-threshold not a number|$ex/nvme0.txt|0|-w 8x /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
-threshold negative|$ex/nvme0.txt|0|-c -1 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
-threshold too wide|$ex/nvme0.txt|0|-c 99999999999999999999 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+no device|$ex/nvme0.txt|0||3|NVME UNKNOWN - no device; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+two devices|$ex/nvme0.txt|0|/dev/nvme0 /dev/nvme1|3|NVME UNKNOWN - '/dev/nvme1' is a second device: check-nvme checks one; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+threshold not a number|$ex/nvme0.txt|0|-w 8x /dev/nvme0|3|NVME UNKNOWN - -w: '8x' is not a whole number of percent; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+threshold negative|$ex/nvme0.txt|0|-c -1 /dev/nvme0|3|NVME UNKNOWN - -c: '-1' is not a whole number of percent; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+threshold too wide|$ex/nvme0.txt|0|-c 99999999999999999999 /dev/nvme0|3|NVME UNKNOWN - -c: '99999999999999999999' has more than 9 digits; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+threshold of 10 digits|$ex/nvme0.txt|0|-w 1000000000 /dev/nvme0|3|NVME UNKNOWN - -w: '1000000000' has more than 9 digits; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 threshold of 9 digits|$ex/nvme0.txt|0|-w 0 -c 999999999 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;0;999999999 Critical_Warning=0
-warning below it|$ex/nvme0.txt|0|-w 2 -c 3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
-warning above the critical|$ex/nvme0.txt|0|-w 95 -c 90 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
-warning one above the critical|$ex/nvme0.txt|0|-c 90 -w 91 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
-warning above the default critical|$ex/nvme0.txt|0|-w 95 /dev/nvme0|3|NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+warning above the critical|$ex/nvme0.txt|0|-w 95 -c 90 /dev/nvme0|3|NVME UNKNOWN - -w 95 is above the critical threshold, 90: it could never warn; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+warning one above the critical|$ex/nvme0.txt|0|-c 90 -w 91 /dev/nvme0|3|NVME UNKNOWN - -w 91 is above the critical threshold, 90: it could never warn; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+warning above the default critical|$ex/nvme0.txt|0|-w 95 /dev/nvme0|3|NVME UNKNOWN - -w 95 is above the critical threshold, 90: it could never warn; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+thresholds joined to their options|$ex/nvme0.txt|0|-w2 -c3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
+thresholds after --|$ex/nvme0.txt|0|-w 2 -c 3 -- /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
+a threshold without its value|$ex/nvme0.txt|0|/dev/nvme0 -w|3|NVME UNKNOWN - '-w' is a second device: check-nvme checks one; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+a threshold at the end, without its value|$ex/nvme0.txt|0|-c|3|NVME UNKNOWN - -c needs a value; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+an unknown option|$ex/nvme0.txt|0|-x /dev/nvme0|3|NVME UNKNOWN - '-x' is not an option; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+a long option|$ex/nvme0.txt|0|--warning=95 /dev/nvme0|3|NVME UNKNOWN - '--warning=95' is not an option; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+-h|$ex/nvme0.txt|0|-h|0|usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+--help|$ex/nvme0.txt|0|--help|0|usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+-h after an option, before a wrong one|$ex/nvme0.txt|0|-w 95 -h -x|0|usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 warning at the critical, past both|$ex/nvme0.txt|0|-w 2 -c 2 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: $ok;2;2 Critical_Warning=0
 EOT
+  shells >"$tmp/shells"
+  while IFS= read -r shell; do
+    while IFS='|' read -r why rep st args want out; do
+      case $rep in
+      /*)
+        STANDIN_REPORT=$rep && export STANDIN_REPORT
+        on=${rep##*/}
+        ;;
+      *)
+        report "$rep"
+        on="the row's report"
+        ;;
+      esac
+      # shellcheck disable=SC2086
+      STANDIN_EXIT=$st run $shell "$ex/check-nvme" $args
+      what="$why (check-nvme $args, on $on, smartctl's status $st, under $shell)"
+      expect "$tmp/out" "$out\n" "$what"
+      expect "$tmp/err" '' "$what"
+      expect_status "$want" "$what"
+    done <"$tmp/cases"
+  done <"$tmp/shells"
   # A device type goes to tolvane, which checks it, and on to smartctl;
   # where smartctl fails, its first line says why, the rest is advice.
   # why | report | smartctl's status | arguments | status | smartctl's
@@ -150,14 +197,15 @@ EOT
     rm -f "$STANDIN_LOG/args"
     # shellcheck disable=SC2086
     STANDIN_REPORT=$rep STANDIN_EXIT=$st run "$ex/check-nvme" $args
-    expect "$tmp/out" "$out\n" "$why"
-    expect "$tmp/err" '' "$why"
-    expect_status "$want" "$why"
+    what="$why (check-nvme $args, on ${rep##*/}, smartctl's status $st)"
+    expect "$tmp/out" "$out\n" "$what"
+    expect "$tmp/err" '' "$what"
+    expect_status "$want" "$what"
     if [ -z "$sargs" ]; then
-      [ ! -e "$STANDIN_LOG/args" ] || fail "$why: smartctl was run"
+      [ ! -e "$STANDIN_LOG/args" ] || fail "$what: smartctl was run"
     else
       echo "$sargs" | tr ' ' '\n' >"$tmp/wantargs"
-      same "$tmp/wantargs" "$STANDIN_LOG/args" "$why: smartctl's arguments differ"
+      same "$tmp/wantargs" "$STANDIN_LOG/args" "$what: smartctl's arguments differ"
     fi
   done <<EOT
 a device type|$ex/nvme0.txt|0|-d sntjmicron /dev/sdb|0|-A -d sntjmicron /dev/sdb|NVME OK - /dev/sdb: $ok;80;90 Critical_Warning=0
@@ -168,76 +216,186 @@ the same with a device type|$data/ng0n1-unknown-type.txt|1|-d sat /dev/ng0n1|3|-
 a node that is no drive|$ex/nvme0.txt|0|/dev/null|3||NVME UNKNOWN - /dev/null: tolvane: '/dev/null': not a drive: tolvane reads block devices and NVMe, SCSI generic and bsg nodes under /dev
 a device type refused|$ex/nvme0.txt|0|-d sat;rm /dev/sda|3||NVME UNKNOWN - /dev/sda: tolvane: -d: 'sat;rm' is not a device type that tolvane takes
 a device type that is an option|$ex/nvme0.txt|0|-d -x /dev/sda|3||NVME UNKNOWN - /dev/sda: tolvane: -d: '-x' is not a device type that tolvane takes
-a device type without its device|$ex/nvme0.txt|0|-d sat|3||NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+a device type without its device|$ex/nvme0.txt|0|-d sat|3||NVME UNKNOWN - no device; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 EOT
   unset STANDIN_LOG
 
-  # An unknown option: getopts has its own word for it on standard error.
-  run "$ex/check-nvme" -x /dev/nvme0
-  expect "$tmp/out" 'NVME UNKNOWN - usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE\n' "unknown option"
-  expect_status 3 "unknown option"
+  # A reason stays one line, whatever the arguments hold.
+  while IFS= read -r shell; do
+    # shellcheck disable=SC2086
+    run $shell "$ex/check-nvme" -w "$(printf '8\t0\001')" /dev/nvme0
+    what="a tab in -w (check-nvme -w '8<TAB>0<SOH>' /dev/nvme0, under $shell)"
+    expect "$tmp/out" "NVME UNKNOWN - -w: '8?0?' is not a whole number of percent; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE\n" "$what"
+    expect_status 3 "$what"
+  done <"$tmp/shells"
 
   # When tolvane fails its own message is the check's.
   nosmartctl "$tmp/nosmartctl"
   PATH=$tmp/nosmartctl run "$ex/check-nvme" /dev/nvme0
-  expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: tolvane: cannot run smartctl: No such file or directory\n' "no smartctl"
-  expect_status 3 "no smartctl"
+  what="no smartctl (check-nvme /dev/nvme0, no smartctl on PATH)"
+  expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: tolvane: cannot run smartctl: No such file or directory\n' "$what"
+  expect_status 3 "$what"
   rm "$tmp/nosmartctl/tolvane"
   PATH=$tmp/nosmartctl run "$ex/check-nvme" /dev/nvme0
-  expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: no tolvane on PATH\n' "no tolvane"
-  expect_status 3 "no tolvane"
+  what="no tolvane (check-nvme /dev/nvme0, no tolvane on PATH)"
+  expect "$tmp/out" 'NVME UNKNOWN - /dev/nvme0: no tolvane on PATH\n' "$what"
+  expect_status 3 "$what"
 
-  [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left: $(ls -A "$TMPDIR")"
+  [ -z "$(ls -A "$TMPDIR")" ] ||
+    fail "check-nvme's runs left temporary files: $(ls -A "$TMPDIR")"
 }
 
 case_cron() {
   STANDIN_REPORT=$data/nvme0-after-io.txt
   export STANDIN_REPORT
   # The cron line appends; two runs leave two tables, each line stamped.
+  cmd="cron-tolvane /dev/nvme0 /dev/sda, on nvme0-after-io.txt"
   for i in 1 2; do
     "$timeout" 20 "$ex/cron-tolvane" /dev/nvme0 /dev/sda >>"$tmp/log" 2>"$tmp/err"
     rc=$?
-    expect_status 0 "run $i"
+    expect_status 0 "$cmd, run $i"
+    expect "$tmp/err" '' "$cmd, run $i"
   done
-  expect "$tmp/err" '' "cron"
   stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]Z '
   bad=$(grep -vc "$stamp" "$tmp/log")
-  [ "$bad" -eq 0 ] || fail "$bad lines without a time stamp"
+  [ "$bad" -eq 0 ] || fail "$cmd, twice: $bad lines of the log without a time stamp"
   for i in 1 2; do
     sed 's|^|/dev/nvme0 |' "$data/nvme0-after-io.out"
     sed 's|^|/dev/sda |' "$data/nvme0-after-io.out"
   done >"$tmp/want"
   sed "s/$stamp//" "$tmp/log" >"$tmp/got"
-  same "$tmp/want" "$tmp/got" "log differs"
+  same "$tmp/want" "$tmp/got" "$cmd, twice: the log is not nvme0-after-io.out's rows twice"
 
   # A device that could not be read, or without a health section, is not
   # logged, and cron hears why.
   STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 run "$ex/cron-tolvane" /dev/nvme1
-  expect "$tmp/out" '' "missing device"
-  expect "$tmp/err" 'tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device\ncron-tolvane: /dev/nvme1: no table logged\n' "missing device"
-  expect_status 1 "missing device"
+  what="missing device (cron-tolvane /dev/nvme1, on nvme1-missing.txt, smartctl's status 2)"
+  expect "$tmp/out" '' "$what"
+  expect "$tmp/err" 'tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device\ncron-tolvane: /dev/nvme1: no table logged\n' "$what"
+  expect_status 1 "$what"
   STANDIN_REPORT=$data/ata-sda-smartctl-7.3.txt run "$ex/cron-tolvane" /dev/nvme1
-  expect "$tmp/out" '' "no health section"
-  expect "$tmp/err" "tolvane: '/dev/nvme1': no NVMe health section in smartctl's report\ncron-tolvane: /dev/nvme1: no table logged\n" "no health section"
-  expect_status 1 "no health section"
+  what="no health section (cron-tolvane /dev/nvme1, on ata-sda-smartctl-7.3.txt)"
+  expect "$tmp/out" '' "$what"
+  expect "$tmp/err" "tolvane: '/dev/nvme1': no NVMe health section in smartctl's report\ncron-tolvane: /dev/nvme1: no table logged\n" "$what"
+  expect_status 1 "$what"
 
   # Nor is a device that tolvane could not read; the others still are.
   nosmartctl "$tmp/nosmartctl"
   PATH=$tmp/nosmartctl run "$ex/cron-tolvane" /dev/nvme0
-  expect "$tmp/out" '' "no smartctl"
-  expect "$tmp/err" 'tolvane: cannot run smartctl: No such file or directory\ncron-tolvane: /dev/nvme0: no table logged\n' "no smartctl"
-  expect_status 1 "no smartctl"
+  what="no smartctl (cron-tolvane /dev/nvme0, no smartctl on PATH)"
+  expect "$tmp/out" '' "$what"
+  expect "$tmp/err" 'tolvane: cannot run smartctl: No such file or directory\ncron-tolvane: /dev/nvme0: no table logged\n' "$what"
+  expect_status 1 "$what"
   report "${mk}A: 1\n"
   STANDIN_MODE=stderr run "$ex/cron-tolvane" /dev/nvme0
+  what="smartctl warns (cron-tolvane /dev/nvme0, smartctl's status 4 and a line on its standard error)"
   sed "s/$stamp//" "$tmp/out" >"$tmp/got"
-  expect "$tmp/got" "/dev/nvme0 $hdr\n/dev/nvme0 1 A 0x0 1.00 1 0 - - - 1\n" "smartctl warns"
-  expect "$tmp/err" 'smartctl: a warning of its own\n' "smartctl warns"
-  expect_status 0 "smartctl warns"
+  expect "$tmp/got" "/dev/nvme0 $hdr\n/dev/nvme0 1 A 0x0 1.00 1 0 - - - 1\n" "$what"
+  expect "$tmp/err" 'smartctl: a warning of its own\n' "$what"
+  expect_status 0 "$what"
 
-  run "$ex/cron-tolvane"
-  expect "$tmp/out" '' "no device"
-  expect "$tmp/err" 'usage: cron-tolvane DEVICE...\n' "no device"
-  expect_status 2 "no device"
+  # tolvane's reading options go to tolvane before each device, and on to
+  # smartctl; the devices are what follows them. A wrapper keeps every
+  # run's arguments, as the stand-in keeps only the last.
+  mkdir "$tmp/wrap"
+  printf '#!/bin/sh\necho "$*" >>"%s"\nexec "%s" "$@"\n' "$tmp/calls" \
+    "$bin/smartctl" >"$tmp/wrap/smartctl"
+  chmod +x "$tmp/wrap/smartctl"
+  STANDIN_REPORT=$data/nvme0-after-io.txt
+  # why | cron-tolvane's arguments | smartctl's arguments, a run each, after
+  # a ; | the devices logged
+  cat >"$tmp/cases" <<EOT
+a device type, two drives|-d sat /dev/sda /dev/sdb|-A -d sat /dev/sda;-A -d sat /dev/sdb|/dev/sda /dev/sdb
+clustered, the type in the cluster|-Hdsat /dev/sda|-A -H -d sat /dev/sda|/dev/sda
+clustered, the type after it|-iHd sat /dev/sda /dev/sdb|-A -i -H -d sat /dev/sda;-A -i -H -d sat /dev/sdb|/dev/sda /dev/sdb
+every short option|-a -A -c -H -i -d nvme -l selftest -n idle,3 -v 9,raw48 -F samsung -T permissive /dev/nvme0|-A -a -c -H -i -d nvme -l selftest -n idle,3 -v 9,raw48 -F samsung -T permissive /dev/nvme0|/dev/nvme0
+long options, the value apart|--device sat --nocheck standby --log error --vendorattribute 9,raw48 --firmwarebug samsung --tolerance normal /dev/sda|-A -d sat -n standby -l error -v 9,raw48 -F samsung -T normal /dev/sda|/dev/sda
+long options, the value after =|--all --attributes --capabilities --health --info --device=sat --nocheck=standby --log=error /dev/sda|-A -a -c -H -i -d sat -n standby -l error /dev/sda|/dev/sda
+-- ends the options|-d sat -- /dev/sda /dev/sdb|-A -d sat /dev/sda;-A -d sat /dev/sdb|/dev/sda /dev/sdb
+EOT
+  shells >"$tmp/shells"
+  while IFS= read -r shell; do
+    while IFS='|' read -r why args calls devs; do
+      rm -f "$tmp/calls"
+      # shellcheck disable=SC2086
+      PATH=$tmp/wrap:$PATH run $shell "$ex/cron-tolvane" $args
+      what="$why (cron-tolvane $args, on nvme0-after-io.txt, under $shell)"
+      expect "$tmp/err" '' "$what"
+      expect_status 0 "$what"
+      echo "$calls" | tr ';' '\n' >"$tmp/want"
+      same "$tmp/want" "$tmp/calls" "$what: smartctl's runs differ"
+      for d in $devs; do
+        sed "s|^|$d |" "$data/nvme0-after-io.out"
+      done >"$tmp/want"
+      sed "s/$stamp//" "$tmp/out" >"$tmp/got"
+      same "$tmp/want" "$tmp/got" \
+        "$what: the log is not nvme0-after-io.out's rows for each device"
+    done <"$tmp/cases"
+  done <"$tmp/shells"
+
+  # The ATA view, logged as tolvane prints it.
+  rm -f "$tmp/calls"
+  PATH=$tmp/wrap:$PATH run "$ex/cron-tolvane" --ata -d nvme /dev/nvme0
+  what="the ATA view (cron-tolvane --ata -d nvme /dev/nvme0, on nvme0-after-io.txt)"
+  expect "$tmp/err" '' "$what"
+  expect_status 0 "$what"
+  echo "-A -d nvme /dev/nvme0" >"$tmp/want"
+  same "$tmp/want" "$tmp/calls" "$what: smartctl's runs differ"
+  # The empty line that ends the output is no line of the log.
+  printf '%s\n' "$(cat "$data/nvme0-after-io.ata")" | sed 's|^|/dev/nvme0 |' \
+    >"$tmp/want"
+  sed "s/$stamp//" "$tmp/out" >"$tmp/got"
+  same "$tmp/want" "$tmp/got" "$what: the log is not nvme0-after-io.ata's lines"
+
+  # An option's value that tolvane refuses is refused for each device, in
+  # tolvane's words, and nothing runs.
+  rm -f "$tmp/calls"
+  "$tolvane" -d -x /dev/sda 2>"$tmp/tolerr" >/dev/null
+  PATH=$tmp/wrap:$PATH run "$ex/cron-tolvane" -d -x /dev/sda /dev/sdb
+  what="a type that tolvane refuses (cron-tolvane -d -x /dev/sda /dev/sdb)"
+  expect "$tmp/out" '' "$what"
+  { cat "$tmp/tolerr"; echo "cron-tolvane: /dev/sda: no table logged"
+    cat "$tmp/tolerr"; echo "cron-tolvane: /dev/sdb: no table logged"; } \
+    >"$tmp/want"
+  same "$tmp/want" "$tmp/err" "$what: err differs"
+  expect_status 1 "$what"
+  [ ! -e "$tmp/calls" ] || fail "$what: smartctl was run"
+
+  # What cron-tolvane cannot tell an option's value from a device by is
+  # refused before anything runs, and so is a command line without a device.
+  usage='usage: cron-tolvane [--ata] [-aAcHi] [-d TYPE] [-l TYPE] [-n MODE]
+                    [-v ID,FORMAT] [-F TYPE] [-T TYPE] DEVICE...\n'
+  # why | arguments | standard error before the usage
+  cat >"$tmp/cases" <<EOT
+no device||
+options without a device|-d sat -H|
+an unknown option|-x /dev/sda|cron-tolvane: '-x' is not one of tolvane's reading options\n
+smartctl's option that tolvane ignores|-s on /dev/sda|cron-tolvane: '-s' is not one of tolvane's reading options\n
+an unknown letter in a cluster|-Hx /dev/sda|cron-tolvane: '-x' is not one of tolvane's reading options\n
+a shortened long option|--dev sat /dev/sda|cron-tolvane: '--dev' is not one of tolvane's reading options\n
+a long option unknown, with a value|--drivedb=f /dev/sda|cron-tolvane: '--drivedb' is not one of tolvane's reading options\n
+a type without its value|-d|cron-tolvane: -d needs a value\n
+a cluster without its value|-Hn|cron-tolvane: -n needs a value\n
+a long option without its value|--device|cron-tolvane: --device needs a value\n
+a value to an option that takes none|--ata=yes /dev/sda|cron-tolvane: --ata takes no value\n
+tolvane's -V|-V /dev/sda|cron-tolvane: '-V' is not one of tolvane's reading options\n
+EOT
+  while IFS= read -r shell; do
+    while IFS='|' read -r why args err; do
+      rm -f "$tmp/calls"
+      # shellcheck disable=SC2086
+      PATH=$tmp/wrap:$PATH run $shell "$ex/cron-tolvane" $args
+      what="$why (cron-tolvane $args, under $shell)"
+      expect "$tmp/out" '' "$what"
+      expect "$tmp/err" "$err$usage" "$what"
+      expect_status 2 "$what"
+      [ ! -e "$tmp/calls" ] || fail "$what: smartctl was run"
+    done <"$tmp/cases"
+  done <"$tmp/shells"
+  run "$ex/cron-tolvane" -h
+  expect "$tmp/out" "$usage" "cron-tolvane -h"
+  expect "$tmp/err" '' "cron-tolvane -h"
+  expect_status 0 "cron-tolvane -h"
 }
 
 case_unscale() {
@@ -263,8 +421,8 @@ Warning__Comp__Temperature_Time 0 0
 Critical_Comp__Temperature_Time 0 0
 Temperature_Sensor_1 41 41
 Temperature_Sensor_2 47 47
-' "sample"
-  expect "$tmp/err" '' "sample"
+' "the sample (tolvane /dev/nvme0 | unscale, on examples/nvme0.txt)"
+  expect "$tmp/err" '' "the sample (tolvane /dev/nvme0 | unscale, on examples/nvme0.txt)"
   # The sample as a host under de_DE saves it reads back the same.
   cp "$tmp/out" "$tmp/sample"
   awk 'on && (i = index($0, ":")) > 0 {
@@ -278,7 +436,8 @@ Temperature_Sensor_2 47 47
     fail "no German digit groups in the fixture"
   "$timeout" 20 sh -c '"$1" - <"$2" | "$3"' sh "$tolvane" "$tmp/de.txt" \
     "$ex/unscale" >"$tmp/out" 2>"$tmp/err"
-  same "$tmp/sample" "$tmp/out" "the sample saved under de_DE"
+  same "$tmp/sample" "$tmp/out" \
+    "the sample saved under de_DE (tolvane - | unscale, on examples/nvme0.txt in German digit groups): not the sample's rows"
   # Every kind of suffix, and the values at the edges of each scale, with
   # each awk found here: the script is for whatever awk a machine has.
   # Other input is refused, with nothing printed: the inputs, made before
@@ -319,13 +478,14 @@ G 100000 100000
 H 100000 100001
 I 12350000 12345678
 J 9223000000000000000 9223372036854775807
-' "scales with $a"
+' "scales with $a (tolvane /dev/nvme0 | unscale, on a report of each scale's edges)"
     # why | input | status | standard error
     while IFS='|' read -r why in want err; do
       PATH=$tmp/awk:$PATH run "$ex/unscale" <"$in"
-      expect "$tmp/out" '' "$why, with $a"
-      expect "$tmp/err" "$err" "$why, with $a"
-      expect_status "$want" "$why, with $a"
+      what="$why, with $a (unscale <${in##*/})"
+      expect "$tmp/out" '' "$what"
+      expect "$tmp/err" "$err" "$what"
+      expect_status "$want" "$what"
     done <<EOT
 the ATA view|$tmp/in.ata|1|$refused
 smartctl's report itself|$ex/nvme0.txt|1|$refused
@@ -339,9 +499,10 @@ EOT
     while IFS='|' read -r why args in want out err; do
       # shellcheck disable=SC2086
       PATH=$tmp/awk:$PATH run "$ex/unscale" $args <"$in"
-      same "$out" "$tmp/out" "$why, with $a: out differs"
-      expect "$tmp/err" "$err" "$why, with $a"
-      expect_status "$want" "$why, with $a"
+      what="$why, with $a (unscale $args <${in##*/})"
+      same "$out" "$tmp/out" "$what: out differs from ${out##*/}"
+      expect "$tmp/err" "$err" "$what"
+      expect_status "$want" "$what"
     done <<EOT
 a file|t|/dev/null|0|$tmp/sample|
 two files, one after the other|t t|/dev/null|0|$tmp/sample2|
@@ -402,7 +563,8 @@ case_manpage() {
   "$timeout" 20 "$tolvane" --ata /dev/nvme0 |
     awk '$1 ~ /^[0-9]+$/ { print $1, $2 }' | sort -n >"$tmp/got"
   sort -n "$tmp/want" >"$tmp/want.sorted"
-  same "$tmp/want.sorted" "$tmp/got" "the table of IDs is not what tolvane prints"
+  same "$tmp/want.sorted" "$tmp/got" \
+    "the table of IDs is not what tolvane --ata prints for a report of its lines"
   cut -d'|' -f2 "$tmp/ids" | sort >"$tmp/want"
   awk '/^\.It Sy RAW_VALUE Ta Sy ID$/ { on = 1; next }
     on && /^\.El$/ { exit }
@@ -433,7 +595,7 @@ case_manpage() {
     cmd=$(sed -n '1s/^\$ sudo //p' "$tmp/display")
     sed 1d "$tmp/display" >"$tmp/want"
     "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
-    sample "$tmp/want" "$tmp/out" "the example $cmd"
+    sample "$tmp/want" "$tmp/out" "the example $cmd, on examples/nvme0.txt"
     shown=$((shown + 1))
   done
   [ "$shown" -gt 0 ] || fail "no example in the page shows what it prints"
@@ -442,14 +604,17 @@ case_manpage() {
   sed -n 's/^\.Ql \(ID# .*\) ,$/\1/p' "$page" >"$tmp/want"
   [ -s "$tmp/want" ] || fail "no header line in the page"
   head -n 1 "$tmp/table" >"$tmp/got"
-  same "$tmp/want" "$tmp/got" "the header line differs"
+  same "$tmp/want" "$tmp/got" \
+    "the header line differs from tolvane /dev/nvme0's, on examples/nvme0.txt"
 
   # The row that shows a scale suffix, and the lines that the ATA view
   # puts in the place of the section.
   display "$page" "VALUE holds: the row" >"$tmp/want"
-  inoutput "$tmp/want" "$tmp/table" "the scaled row"
+  inoutput "$tmp/want" "$tmp/table" \
+    "the scaled row, in tolvane /dev/nvme0's table of examples/nvme0.txt"
   display "$page" "line to its empty line, becomes the lines" >"$tmp/want"
-  inoutput "$tmp/want" "$tmp/ata" "the lines before the ATA table"
+  inoutput "$tmp/want" "$tmp/ata" \
+    "the lines before the ATA table, in tolvane --ata /dev/nvme0's of examples/nvme0.txt"
 
   # The ATA table's lines, cut in two where the text says: each half,
   # padded back to the cut, is the line tolvane prints.
@@ -465,7 +630,8 @@ case_manpage() {
   awk -v w=$((col - 1)) 'NR == FNR { left[FNR] = $0; next }
     { printf("%-" w "s%s\n", left[FNR], $0) }' "$tmp/left" "$tmp/right" \
     >"$tmp/want"
-  inoutput "$tmp/want" "$tmp/ata" "the ATA table's lines, joined"
+  inoutput "$tmp/want" "$tmp/ata" \
+    "the ATA table's lines, joined, in tolvane --ata /dev/nvme0's of examples/nvme0.txt"
 
   # The cron line's command, as cron gives it to the shell: \% is %.
   cmd=$(sed -n 's/^17 \* \* \* \* root //p' "$page" | sed 's/\\e%/%/g' |
@@ -475,12 +641,51 @@ case_manpage() {
   stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9][+-][0-9][0-9]:[0-9][0-9]$'
   { echo stamp; cat "$tmp/table"; echo stamp; cat "$tmp/table"; } >"$tmp/want"
   sed "s/$stamp/stamp/" "$tmp/log" >"$tmp/got"
-  same "$tmp/want" "$tmp/got" "cron example logged other lines"
+  same "$tmp/want" "$tmp/got" \
+    "the cron example's $cmd, run twice on examples/nvme0.txt, logged other lines"
 
-  # The version in the page's footer is the program's.
+  # The SYNOPSIS's lines of the options that stand alone name each that
+  # tolvane takes alone, to print its help or its version.
+  awk '/^\.Sh SYNOPSIS$/ { on = 1; next } on && /^\.Sh / { exit }
+    on && /^\.Fl [^ ]+ \|/ {
+      sub(/^\.Fl /, "")
+      n = split($0, f, / \| /)
+      for (i = 1; i <= n; i++) print "-" f[i]
+    }' "$page" | sed 's/\\-/-/' >"$tmp/alone"
+  for o in -h --help --usage -V --version; do
+    grep -qxF -- "$o" "$tmp/alone" || fail "the SYNOPSIS leaves out $o"
+  done
+  while IFS= read -r o; do
+    "$timeout" 20 tolvane "$o" >"$tmp/out" 2>"$tmp/err" && [ -s "$tmp/out" ] &&
+      [ ! -s "$tmp/err" ] || fail "the SYNOPSIS's tolvane $o: not taken alone"
+  done <"$tmp/alone"
+
+  # The version in the page's footer is the program's, and its date is that
+  # of the newest entry of CHANGELOG.md, as mdoc writes a date.
   os=$(sed -n 's/^\.Os //p' "$page")
   [ "$os" = "$(tolvane --version)" ] ||
     fail "the page's .Os is '$os', tolvane --version '$(tolvane --version)'"
+  dd=$(sed -n 's/^\.Dd //p' "$page")
+  entry=$(grep -m 1 '^## ' "$top/CHANGELOG.md")
+  want=$(echo "$entry" | awk '
+    match($0, / - [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$/) {
+      split(substr($0, RSTART + 3), d, "-")
+      split("January February March April May June July August September " \
+        "October November December", month, " ")
+      print month[d[2] + 0], (d[3] + 0) ",", d[1]
+    }')
+  [ -n "$want" ] || fail "CHANGELOG.md's newest entry, '$entry', has no date"
+  [ "$dd" = "$want" ] ||
+    fail "the page's .Dd is '$dd', CHANGELOG.md's newest entry '$entry'"
+
+  # The ssh example is README's, and reads a report made under a locale
+  # that groups digits otherwise.
+  cmd=$(sed -n 's/^\$ \(ssh .*\)$/\1/p' "$page" | unroff)
+  readmessh=$(sed -n 's/^    \(ssh .*\)$/\1/p' "$top/README.md")
+  [ -n "$cmd" ] || fail "no ssh example in the page"
+  [ "$cmd" = "$readmessh" ] ||
+    fail "the page's ssh example is '$cmd', README's '$readmessh'"
+  sshexample "$cmd" "the page's $cmd"
 }
 
 # README's samples, taken from README itself: the table it shows for its
@@ -525,9 +730,11 @@ case_readme() {
   if [ -z "$part" ]; then
     fail "no part of a report and its table in README"
   else
-    inoutput "$part" "$ex/nvme0.txt" "README's part of a report, in the sample"
+    inoutput "$part" "$ex/nvme0.txt" \
+      "README's part of a report, in the sample examples/nvme0.txt"
     "$timeout" 20 tolvane - <"$part" >"$tmp/out" 2>&1
-    sample "$table" "$tmp/out" "README's table of its part of a report"
+    sample "$table" "$tmp/out" \
+      "README's table of its part of a report (tolvane - on that part)"
   fi
 
   # Each block that starts with a command and shows what it prints. A
@@ -543,13 +750,25 @@ case_readme() {
     */dev/nvme1*)
       STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 PATH=$bin:$PATH \
         "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+      on="nvme1-missing.txt, smartctl's status 2"
       ;;
-    *) "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1 ;;
+    *)
+      "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+      on=examples/nvme0.txt
+      ;;
     esac
-    sample "$tmp/want" "$tmp/out" "README's $cmd"
+    sample "$tmp/want" "$tmp/out" "README's $cmd, on $on"
     shown=$((shown + 1))
   done
   [ "$shown" -gt 0 ] || fail "no command in README shows what it prints"
+
+  # The ssh example, on a report made under another locale.
+  cmd=$(sed -n 's/^    \(ssh .*\)$/\1/p' "$readme")
+  if [ -z "$cmd" ]; then
+    fail "no ssh example in README"
+  else
+    sshexample "$cmd" "README's $cmd"
+  fi
 
   # The line cron-tolvane logs: a line of the table after the time, in the
   # form the script writes it, and the device.
@@ -560,7 +779,8 @@ case_readme() {
   else
     "$timeout" 20 cron-tolvane /dev/nvme0 | sed "s/$stamp//" >"$tmp/log"
     sed "s/$stamp//" "$tmp/logged" >"$tmp/want"
-    inoutput "$tmp/want" "$tmp/log" "README's line of cron-tolvane's log"
+    inoutput "$tmp/want" "$tmp/log" \
+      "README's line of cron-tolvane's log (cron-tolvane /dev/nvme0, on examples/nvme0.txt)"
   fi
 
   # The messages it cites, each made as the text tells, with DEVICE as the
@@ -600,7 +820,8 @@ EOT
   grep -o '`[0-9][0-9]* [A-Za-z][A-Za-z0-9_]*`' "$readme" | tr -d '`' \
     >"$tmp/cited"
   [ -s "$tmp/cited" ] || fail "no ID and name cited in README"
-  inoutput "$tmp/cited" "$tmp/ids" "README's IDs and names of the ATA view"
+  inoutput "$tmp/cited" "$tmp/ids" \
+    "README's IDs and names of the ATA view (tolvane --ata /dev/nvme0, on nvme-all-lines.txt)"
 
   # The awk lines it gives print a number each: the row they look for is
   # there, under the name they give.
@@ -610,7 +831,7 @@ EOT
     cmd=$(cat "$f")
     "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
     grep -qx '[0-9][0-9]*' "$tmp/out" && [ "$(wc -l <"$tmp/out")" -eq 1 ] ||
-      fail "README's $cmd printed '$(cat "$tmp/out")', not a number"
+      fail "README's $cmd, on examples/nvme0.txt, printed '$(cat "$tmp/out")', not a number"
   done
 }
 

@@ -1,0 +1,86 @@
+# Removes what `cmake --install` put in place from a build tree, as the
+# tree's manifest lists it, under $DESTDIR where the install had one; then
+# the folders of tolvane's own that are left empty: those under the prefix
+# named tolvane, and the folders in them. The folders it shares with other
+# programs (bin, share/man/man1, share/doc) stay, empty or not.
+#
+# usage: cmake -DMANIFEST=FILE -DBINDIR=DIR -P uninstall.cmake, as the
+# uninstall target runs it: BINDIR is where the program went, below the
+# prefix.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR
+    "no ${MANIFEST}: nothing was installed from this build tree")
+endif()
+# The target runs in the build tree, which need not be where the install
+# ran.
+set(root "$ENV{DESTDIR}")
+if(NOT root STREQUAL "" AND NOT IS_ABSOLUTE "${root}")
+  message(FATAL_ERROR "DESTDIR is '${root}', not an absolute path")
+endif()
+file(STRINGS "${MANIFEST}" files)
+
+# The prefix is where the program went, less its folder: `--prefix` may
+# have put it anywhere.
+set(prefix "")
+set(tail "/${BINDIR}/tolvane")
+string(LENGTH "${tail}" ntail)
+foreach(f IN LISTS files)
+  string(LENGTH "${f}" n)
+  if(n GREATER ntail)
+    math(EXPR at "${n} - ${ntail}")
+    string(SUBSTRING "${f}" ${at} -1 end)
+    if(end STREQUAL tail)
+      string(SUBSTRING "${f}" 0 ${at} prefix)
+    endif()
+  endif()
+endforeach()
+
+set(dirs "")
+foreach(f IN LISTS files)
+  if(EXISTS "${root}${f}" OR IS_SYMLINK "${root}${f}")
+    message(STATUS "Removing: ${root}${f}")
+    file(REMOVE "${root}${f}")
+    # file(REMOVE) says nothing when it cannot.
+    if(EXISTS "${root}${f}" OR IS_SYMLINK "${root}${f}")
+      message(FATAL_ERROR "cannot remove ${root}${f}")
+    endif()
+  endif()
+  if(prefix STREQUAL "")
+    continue()
+  endif()
+  # The file's folders, up to the prefix.
+  get_filename_component(d "${f}" DIRECTORY)
+  string(LENGTH "${prefix}/" nprefix)
+  while(TRUE)
+    string(SUBSTRING "${d}/" 0 ${nprefix} head)
+    string(LENGTH "${d}/" nd)
+    if(NOT head STREQUAL "${prefix}/" OR nd EQUAL nprefix)
+      break()
+    endif()
+    string(SUBSTRING "${d}/" ${nprefix} -1 rel)
+    if("/${rel}" MATCHES "/tolvane/")
+      list(APPEND dirs "${d}")
+    endif()
+    get_filename_component(d "${d}" DIRECTORY)
+  endwhile()
+endforeach()
+
+# The deepest first, so that a folder that held only folders is empty when
+# its turn comes.
+list(REMOVE_DUPLICATES dirs)
+list(SORT dirs ORDER DESCENDING)
+foreach(d IN LISTS dirs)
+  if(NOT IS_DIRECTORY "${root}${d}" OR IS_SYMLINK "${root}${d}")
+    continue()
+  endif()
+  file(GLOB left LIST_DIRECTORIES true "${root}${d}/*")
+  if(left STREQUAL "")
+    message(STATUS "Removing: ${root}${d}/")
+    file(REMOVE_RECURSE "${root}${d}")
+    if(EXISTS "${root}${d}")
+      message(FATAL_ERROR "cannot remove ${root}${d}")
+    endif()
+  endif()
+endforeach()

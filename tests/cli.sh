@@ -53,30 +53,35 @@ run() {
 
 # expect_out TEXT: standard output is the lines of TEXT, each ending in a
 # newline; TEXT is a printf format.
+# The run that the checks below hold, where a case runs many: its failures
+# name it.
+ctx=
+
 expect_out() {
   # shellcheck disable=SC2059
   printf "$1" >"$tmp/want"
-  same "$tmp/want" "$tmp/out" "standard output differs"
+  same "$tmp/want" "$tmp/out" "${ctx:+$ctx: }standard output differs"
 }
 
 expect_outfile() {
-  same "$1" "$tmp/out" "standard output differs from $1"
+  same "$1" "$tmp/out" "${ctx:+$ctx: }standard output differs from $1"
 }
 
 expect_err() {
   # shellcheck disable=SC2059
   printf "$1" >"$tmp/wanterr"
-  same "$tmp/wanterr" "$tmp/err" "standard error differs"
+  same "$tmp/wanterr" "$tmp/err" "${ctx:+$ctx: }standard error differs"
 }
 
 expect_rc() {
-  [ "$rc" -eq "$1" ] || fail "exit status $rc, want $1"
+  [ "$rc" -eq "$1" ] || fail "${ctx:+$ctx: }exit status $rc, want $1"
 }
 
 expect_args() {
   printf '%s\n' "$@" >"$tmp/wantargs"
-  same "$tmp/wantargs" "$log/args" "smartctl's arguments differ"
-  [ "$(cat "$log/argc")" = "$#" ] || fail "smartctl got $(cat "$log/argc") arguments, want $#"
+  same "$tmp/wantargs" "$log/args" "${ctx:+$ctx: }smartctl's arguments differ"
+  [ "$(cat "$log/argc")" = "$#" ] ||
+    fail "${ctx:+$ctx: }smartctl got $(cat "$log/argc") arguments, want $#"
 }
 
 mk='SMART/Health Information (NVMe Log 0x02)\n'
@@ -102,6 +107,7 @@ case_fixtures() {
     ata) set -- --ata /dev/nvme0 ;;
     *) set -- /dev/nvme0 ;;
     esac
+    ctx="$f.txt, smartctl's status $st, tolvane $*"
     STANDIN_REPORT=$data/$f.txt STANDIN_EXIT=$st run "$@"
     expect_outfile "$data/$out"
     expect_err "$err"
@@ -133,6 +139,7 @@ ata-sda-standby|2|ata|ata-sda-standby.txt||2
 ata-sda-standby|0|table|nvme1-missing.out|tolvane: smartctl: Device is in STANDBY mode, exit(2)\n|0
 ata-sda-standby|0|ata|ata-sda-standby.txt||0
 EOF
+  ctx=
 }
 
 # The reports of every smartctl release that users run, each listed in
@@ -186,6 +193,7 @@ case_unreadable() {
   perm='Smartctl open device: /dev/nvme0 failed: Permission denied'
   # report | smartctl's status | standard error | status
   while IFS='|' read -r rep st err want; do
+    ctx="the report $rep, smartctl's status $st"
     report "$rep"
     STANDIN_EXIT=$st run /dev/nvme0
     expect_out "$hdr\n"
@@ -204,6 +212,7 @@ $perm\nsecond line|2|tolvane: smartctl: $perm\ntolvane: smartctl: second line\n|
 smartctl 7.3\n\n|2|tolvane: smartctl: exit status 2\n|1
 |2|tolvane: smartctl: exit status 2\n|1
 EOF
+  ctx=
   # At most ten lines.
   report 'smartctl 7.3\n\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n'
   STANDIN_EXIT=2 run /dev/nvme0
@@ -289,6 +298,7 @@ case_args() {
   # arguments, each after a space | what smartctl gets, each after a space
   while IFS='|' read -r args want; do
     rm -f "$log/args"
+    ctx="tolvane$args"
     # shellcheck disable=SC2086
     run $args
     # shellcheck disable=SC2086
@@ -327,6 +337,7 @@ EOF
   # Every device type with which smartctl only reads passes on as it is.
   for t in $readtypes; do
     rm -f "$log/args"
+    ctx="tolvane -d $t"
     run -d "$t" /dev/sda
     expect_args -A -d "$t" /dev/sda
     expect_rc 0
@@ -343,6 +354,7 @@ EOF
   # arguments, each after a space | the fault
   while IFS='|' read -r args why; do
     rm -f "$log/args"
+    ctx="tolvane$args"
     # shellcheck disable=SC2086
     run $args
     expect_out ''
@@ -404,6 +416,7 @@ EOF
  - /dev/nvme0|'-' $second
  -- -H -d sat /dev/sda|'-H' $second
 EOF
+  ctx=
   # Values no word splitting can give: the arguments, each on a line of its
   # own in printf's %b form | the fault
   while IFS='|' read -r args why; do
@@ -412,6 +425,7 @@ EOF
     while IFS= read -r a; do set -- "$@" "$a"; done <<ARGS
 $(printf '%b\n' "$args")
 ARGS
+    ctx="tolvane $args"
     run "$@"
     expect_out ''
     expect_err "tolvane: $why\n$usage"
@@ -430,6 +444,7 @@ ARGS
 x y\n\$(touch p)\n/dev/nvme0|'x y' $second
 \n/dev/nvme0|'' $second
 EOF
+  ctx=
   # Newlines, which no line of the table above can hold.
   run -d "$(printf 'sat\nx')" /dev/sda
   expect_err "tolvane: -d: 'sat?x' $nottype\n$usage"
@@ -1333,6 +1348,7 @@ case_nstaken() {
   # arguments, each after a space | what smartctl gets, each after a space
   while IFS='|' read -r args want; do
     rm -f "$log/args"
+    ctx="tolvane$args"
     # shellcheck disable=SC2086
     run $args
     # shellcheck disable=SC2086
@@ -1364,6 +1380,7 @@ case_nstaken() {
  /dev/disk/../nvme9| -A /dev/nvme9
  /dev/none/x| -A /dev/none/x
 EOF
+  ctx=
   # A missing path under a folder that resolves longer than it was named
   # may grow past PATH_MAX: to its last byte it goes on, beyond it is
   # refused.

@@ -41,6 +41,10 @@ function hexdec(h,    d, i, j, c, out) {
 # locale grouped them, 1 to 3 digits, the first not 0, then groups of 3,
 # each after one separator, the same throughout; "" where it did not.
 function grouped(s,    k, d, rest) {
+	# Most values hold no group: one pattern, compiled once, spares them
+	# those made of each separator, which gawk compiles anew each time.
+	if (s !~ /^[1-9][0-9]?[0-9]?(\.|[ ]|'|\302\240|\342\200\257|\342\200\231|\331\254)[0-9][0-9][0-9]/)
+		return ""
 	for (k = 1; k <= nseps; k++) {
 		if (!match(s, "^[1-9][0-9]?[0-9]?(" seps[k] "[0-9][0-9][0-9])+"))
 			continue

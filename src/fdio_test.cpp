@@ -163,7 +163,8 @@ TEST(crlfread, lines) {
       {"x: 1\r\n\r\ny\r", "x: 1\n\ny\r"},
   };
   for (const auto &c : cases)
-    for (std::size_t n : {1, 2, 3, 4096}) {
+    for (std::size_t n :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4096}}) {
       EXPECT_EQ(crlf(c.in, n), c.want)
           << testing::PrintToString(c.in) << " read " << n << " at a time";
     }

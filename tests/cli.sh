@@ -1567,17 +1567,21 @@ case_readergone() {
 --ata||exec <&-
 --ata|\n|exec <&-
 EOF
-  # With SIGPIPE ignored, the broken pipe is told; smartctl is gone all the
-  # same.
-  rm -f "$log/spid"
-  report "${mk}A: 1\n"
-  { STANDIN_DELAY=0.5 STANDIN_MODE=hang "$timeout" 20 env --ignore-signal=PIPE \
-      "$tolvane" --ata /dev/nvme0 2>"$tmp/err"
-    echo $? >"$tmp/rc"; } | true
-  rc=$(cat "$tmp/rc")
-  expect_err 'tolvane: write error: Broken pipe\n'
-  expect_rc 1
-  gone "$(cat "$log/spid")"
+  # With SIGPIPE ignored or blocked, as whoever started tolvane wanted it,
+  # the broken pipe is told; smartctl is gone all the same.
+  for how in ignore block; do
+    rm -f "$log/spid"
+    report "${mk}A: 1\n"
+    { STANDIN_DELAY=0.5 STANDIN_MODE=hang "$timeout" 20 \
+        env --$how-signal=PIPE "$tolvane" --ata /dev/nvme0 2>"$tmp/err"
+      echo $? >"$tmp/rc"; } | true
+    rc=$(cat "$tmp/rc")
+    ctx="SIGPIPE ${how}ed"
+    expect_err 'tolvane: write error: Broken pipe\n'
+    expect_rc 1
+    ctx=
+    gone "$(cat "$log/spid")"
+  done
 }
 
 # A smartctl that writes more than a pipe holds after the signal cannot

@@ -161,6 +161,9 @@ TEST(crlfread, lines) {
       {"a\r\r", "a\r\r"},
       {"\r\r\r\n\r", "\r\r\n\r"},
       {"x: 1\r\n\r\ny\r", "x: 1\n\ny\r"},
+      // The byte read ahead after a CR may be any, a NUL too.
+      {std::string("a\r\0b\n", 5), std::string("a\r\0b\n", 5)},
+      {"a\r\xff\r\n", "a\r\xff\n"},
   };
   for (const auto &c : cases)
     for (std::size_t n :

@@ -174,3 +174,26 @@ TEST(crlfread, lines) {
 }
 
 } // namespace
+
+namespace {
+
+// A byte read ahead after a CR comes out before the failure of the read
+// that follows it, which is told then.
+TEST(crlfread, errorafter) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  ASSERT_EQ(write(p[1], "a\rx", 3), 3);
+  crlfsrc src{p[0], -1};
+  char buf[2];
+  ASSERT_EQ(crlfread(&src, buf, 2), 2);
+  EXPECT_EQ(std::string(buf, 2), "a\r");
+  close(p[0]);
+  close(p[1]);
+  ASSERT_EQ(crlfread(&src, buf, 2), 1);
+  EXPECT_EQ(buf[0], 'x');
+  errno = 0;
+  EXPECT_EQ(crlfread(&src, buf, 2), -1);
+  EXPECT_EQ(errno, EBADF);
+}
+
+} // namespace

@@ -86,6 +86,24 @@ expect_args() {
 
 mk='SMART/Health Information (NVMe Log 0x02)\n'
 
+# Reads a table of runs on a report of one row, "A: 1", a line each: the
+# arguments, each after a space, a '|', then what smartctl must get, each
+# after a space; each run must give the row, and nothing on standard error.
+expect_passes() {
+  report "${mk}A: 1\n"
+  while IFS='|' read -r args want; do
+    rm -f "$log/args"
+    ctx="tolvane$args"
+    # shellcheck disable=SC2086
+    run $args
+    # shellcheck disable=SC2086
+    expect_args $want
+    expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+    expect_err ''
+    expect_rc 0
+  done
+}
+
 # The device types with which smartctl only reads the drive, each at the
 # bounds of its parameters.
 readtypes='ata scsi nvme nvme,0xffffffff sat sat,auto sat,12 sat,auto,16
@@ -294,19 +312,7 @@ case_locale() {
 # smartctl's reading options reach it in the caller's order, checked, in
 # each form its getopt reads; nothing else does, whatever its form.
 case_args() {
-  report "${mk}A: 1\n"
-  # arguments, each after a space | what smartctl gets, each after a space
-  while IFS='|' read -r args want; do
-    rm -f "$log/args"
-    ctx="tolvane$args"
-    # shellcheck disable=SC2086
-    run $args
-    # shellcheck disable=SC2086
-    expect_args $want
-    expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
-    expect_err ''
-    expect_rc 0
-  done <<EOF
+  expect_passes <<EOF
  /dev/nvme0| -A /dev/nvme0
  --all /dev/nvme0n1| -A -a /dev/nvme0n1
  -a -n standby -A -i /dev/sda| -A -a -n standby -i /dev/sda
@@ -1344,19 +1350,7 @@ case_taken() {
 
 case_nstaken() {
   indevns
-  report "${mk}A: 1\n"
-  # arguments, each after a space | what smartctl gets, each after a space
-  while IFS='|' read -r args want; do
-    rm -f "$log/args"
-    ctx="tolvane$args"
-    # shellcheck disable=SC2086
-    run $args
-    # shellcheck disable=SC2086
-    expect_args $want
-    expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
-    expect_err ''
-    expect_rc 0
-  done <<EOF
+  expect_passes <<EOF
  /dev/sda| -A /dev/sda
  /dev/loop0| -A /dev/loop0
  /dev/nvme0n1| -A /dev/nvme0n1

@@ -357,10 +357,6 @@ TEST(convert, nowait) {
   close(s.out);
 }
 
-} // namespace
-
-namespace {
-
 TEST(convert, random) {
   std::mt19937 rng(7);
   for (int i = 0; i < 20000; i++) {

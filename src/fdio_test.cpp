@@ -118,10 +118,6 @@ TEST(fdwrite, errors) {
   EXPECT_EQ(fdwrite(-1, "", 0), 0);
 }
 
-} // namespace
-
-namespace {
-
 // What crlfread gives of in, written into a pipe whole, read n bytes at a
 // time at most.
 std::string crlf(const std::string &in, std::size_t n) {
@@ -172,10 +168,6 @@ TEST(crlfread, lines) {
           << testing::PrintToString(c.in) << " read " << n << " at a time";
     }
 }
-
-} // namespace
-
-namespace {
 
 // A byte read ahead after a CR comes out before the failure of the read
 // that follows it, which is told then.

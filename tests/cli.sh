@@ -468,14 +468,7 @@ case_verdicts() {
   for d in /usr/sbin /sbin /usr/bin /bin; do
     [ -x "$d/smartctl" ] && real=$d/smartctl && break
   done
-  if [ -z "$real" ]; then
-    if [ "${CI:-}" = true ]; then
-      echo "FAIL: $name: no smartctl (package smartmontools), and CI needs it"
-      exit 1
-    fi
-    echo "skipping: no smartctl (package smartmontools)"
-    exit 77
-  fi
+  [ -n "$real" ] || unable "no smartctl (package smartmontools)"
   none=/dev/tolvane-none
   # refused: smartctl names the fault in its own lines.
   refused() {
@@ -654,14 +647,7 @@ EOF
 # views, whatever separators a release of those sources adds.
 case_localeseps() {
   src=/usr/share/i18n/locales
-  if [ ! -r "$src/de_CH" ]; then
-    if [ "${CI:-}" = true ]; then
-      echo "FAIL: $name: no locale sources in $src (package locales), and CI needs them"
-      exit 1
-    fi
-    echo "skipping: no locale sources in $src (package locales)"
-    exit 77
-  fi
+  [ -r "$src/de_CH" ] || unable "no locale sources in $src (package locales)"
   # Each separator as its bytes in UTF-8, in printf's octal escapes: the
   # sources write a character as <Uxxxx>.
   sed -n 's/^thousands_sep[[:space:]]*"\([^"]*\)".*/\1/p' "$src"/* | sort -u |
@@ -1172,14 +1158,7 @@ devns() {
   elif ! "$unshare" -m --propagation private true 2>"$tmp/err"; then
     reason="no private mount namespace: $(tail -n 1 "$tmp/err")"
   fi
-  if [ -n "$reason" ]; then
-    if [ "${CI:-}" = true ]; then
-      echo "FAIL: $name: $reason, and CI needs it"
-      exit 1
-    fi
-    echo "skipping: $reason"
-    exit 77
-  fi
+  [ -z "$reason" ] || unable "$reason"
   cat >"$tmp/devices" <<'EOT'
 Character devices:
   1 mem
@@ -1604,13 +1583,7 @@ case_flood() {
 needtime() {
   tolvane=$bare
   gnutime=/usr/bin/time
-  [ -x "$gnutime" ] && return
-  if [ "${CI:-}" = true ]; then
-    echo "FAIL: $name: no $gnutime (package time), and CI needs it"
-    exit 1
-  fi
-  echo "skipping: no $gnutime (package time)"
-  exit 77
+  [ -x "$gnutime" ] || unable "no $gnutime (package time)"
 }
 
 # Memory stays bounded whatever the length of a line, and every line still

@@ -28,6 +28,17 @@ fail() {
   failed=1
 }
 
+# unable REASON: the case cannot run on this machine, for REASON: it is
+# skipped, but fails under CI, which must run every case.
+unable() {
+  if [ "${CI:-}" = true ]; then
+    echo "FAIL: $name: $1, and CI needs it"
+    exit 1
+  fi
+  echo "skipping: $1"
+  exit 77
+}
+
 # report TEXT: the stand-in's report, from printf's format TEXT.
 report() {
   # shellcheck disable=SC2059

@@ -27,12 +27,18 @@ std::size_t seqlen(unsigned char b, unsigned *lo, unsigned *hi) {
 }
 
 // Whether the whole character of len bytes at s is one that a terminal
-// takes for a control: C1, U+0080 to U+009F, and the line and paragraph
-// separators.
+// takes for a control: C1, U+0080 to U+009F; the line and paragraph
+// separators, U+2028 and U+2029; and the bidirectional formatting
+// characters, which turn the rest of a line around: U+061C, U+200E,
+// U+200F, U+202A to U+202E and U+2066 to U+2069.
 bool iscontrol(const unsigned char *s, std::size_t len) {
-  return (len == 2 && s[0] == 0xc2 && s[1] <= 0x9f) ||
-         (len == 3 && s[0] == 0xe2 && s[1] == 0x80 &&
-          (s[2] == 0xa8 || s[2] == 0xa9));
+  if (len == 2)
+    return (s[0] == 0xc2 && s[1] <= 0x9f) || (s[0] == 0xd8 && s[1] == 0x9c);
+  if (len != 3 || s[0] != 0xe2)
+    return false;
+  if (s[1] == 0x80)
+    return s[2] == 0x8e || s[2] == 0x8f || (s[2] >= 0xa8 && s[2] <= 0xae);
+  return s[1] == 0x81 && s[2] >= 0xa6 && s[2] <= 0xa9;
 }
 
 // The length of the UTF-8 character at s, of the n bytes there, if it is a
@@ -79,6 +85,17 @@ std::size_t fmtsafe(char *dst, std::string_view v) {
     i += len;
   }
   return out;
+}
+
+bool issafe(std::string_view v) {
+  const auto *s = reinterpret_cast<const unsigned char *>(v.data());
+  for (std::size_t i = 0; i < v.size();) {
+    bool safe = false;
+    i += charlen(s + i, v.size() - i, &safe);
+    if (!safe)
+      return false;
+  }
+  return true;
 }
 
 std::size_t fmtquote(char *dst, std::string_view v) {

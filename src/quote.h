@@ -16,9 +16,14 @@ constexpr std::size_t kquotelen = kquotemax + 5;
 // written, at most kquotelen, with no NUL.
 std::size_t fmtquote(char *dst, std::string_view v);
 
-// Writes v into dst with each character that could move a terminal's cursor
-// or forge a line shown as '?': C0 controls, DEL, C1 controls whether as a
-// byte or in UTF-8, U+2028 and U+2029, and every byte that is no part of a
-// whole UTF-8 character. Returns the length written, at most v.size(), with
-// no NUL; dst may be v's own bytes.
+// Writes v into dst with each character that could move a terminal's cursor,
+// forge a line or turn its text around shown as '?': C0 controls, DEL, C1
+// controls whether as a byte or in UTF-8, U+2028 and U+2029, the
+// bidirectional formatting characters (U+061C, U+200E, U+200F, U+202A to
+// U+202E, U+2066 to U+2069), and every byte that is no part of a whole
+// UTF-8 character. Returns the length written, at most v.size(), with no
+// NUL; dst may be v's own bytes.
 std::size_t fmtsafe(char *dst, std::string_view v);
+
+// Whether fmtsafe would leave every byte of v as it is.
+bool issafe(std::string_view v);

@@ -38,7 +38,21 @@ TEST(quote, safe) {
       {"\xc2\x80\xc2\x9f", "??"},
       {"\xc2\xa0", "\xc2\xa0"}, // no-break space is text
       {"\xe2\x80\xa8x\xe2\x80\xa9", "?x?"},
-      {"\xe2\x80\xa7\xe2\x80\xaa", "\xe2\x80\xa7\xe2\x80\xaa"},
+      {"\xe2\x80\xa7\xe2\x80\xaa", "\xe2\x80\xa7?"},
+      // The bidirectional formatting characters, each beside its
+      // neighbours, which are text.
+      {"\xd8\x9b\xd8\x9c\xd8\x9d", "\xd8\x9b?\xd8\x9d"}, // U+061B-D
+      {"\xe2\x80\x8d\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\x90",
+       "\xe2\x80\x8d??\xe2\x80\x90"}, // U+200D-U+2010
+      {"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae"
+       "\xe2\x80\xaf",
+       "?????\xe2\x80\xaf"}, // U+202A-U+202F
+      {"\xe2\x81\xa5\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9"
+       "\xe2\x81\xaa",
+       "\xe2\x81\xa5????\xe2\x81\xaa"}, // U+2065-U+206A
+      {"ab\xe2\x80\xae"
+       "dc",
+       "ab?dc"},
       {"\xc3\xb6", "\xc3\xb6"},         // ö
       {"\xc4\x9b", "\xc4\x9b"},         // ě: 0x9b within a character
       {"\xe2\x82\xac", "\xe2\x82\xac"}, // €
@@ -53,6 +67,35 @@ TEST(quote, safe) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(safe(c.v), c.want) << testing::PrintToString(c.v);
+}
+
+// Whether a text would show as it is: anything fmtsafe changes is not.
+TEST(quote, issafe) {
+  const struct {
+    std::string v;
+    bool want;
+  } cases[] = {
+      {"", true},
+      {"/dev/nvme0", true},
+      {"/dev/disk/by-label/\xc3\xb6l", true},
+      {"/dev/a\nb", false},
+      {"/dev/a\tb", false},
+      {std::string("/dev/a\0b", 8), false},
+      {"/dev/\x7f", false},
+      {"/dev/\xc2\x9b", false},
+      {"/dev/\xe2\x80\xa8", false},
+      {"/dev/ab\xe2\x80\xae"
+       "dc",
+       false},
+      {"/dev/\xe2\x81\xa6", false},
+      {"/dev/\xd8\x9c", false},
+      {"/dev/\xff", false},
+      {"/dev/\xc3", false},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(issafe(c.v), c.want) << testing::PrintToString(c.v);
+    EXPECT_EQ(issafe(c.v), safe(c.v) == c.v) << testing::PrintToString(c.v);
+  }
 }
 
 TEST(quote, inplace) {

@@ -9,11 +9,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "fdio.h"
+#include "quote.h"
 
 namespace {
 
@@ -58,6 +61,14 @@ bool safedir(const char *path) {
   struct stat st;
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0 &&
          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whether path is a folder of a devpts file system: there any user makes a
+// new entry by opening /dev/ptmx, a terminal that could take the name of a
+// missing node before smartctl opens it.
+bool ondevpts(const char *path) {
+  struct statfs fs;
+  return statfs(path, &fs) != 0 || fs.f_type == DEVPTS_SUPER_MAGIC;
 }
 
 // Whether the directories that p, a path of fewer than PATH_MAX bytes
@@ -142,7 +153,8 @@ bool ismissing(const char *dev, std::size_t len, char *path) {
   }
   std::string_view anc(path), rest(dev + cut + 1, len - cut - 1);
   if (!indev(anc) || !safedirs(anc, true) || !safedirs({pre, cut}, true) ||
-      !plain(rest) || anc.size() + 1 + rest.size() >= PATH_MAX)
+      ondevpts(path) || !plain(rest) ||
+      anc.size() + 1 + rest.size() >= PATH_MAX)
     return false;
   // Its first part must be nothing at all: a link there that leads
   // nowhere could lead anywhere by the time smartctl opens it.
@@ -192,7 +204,10 @@ bool isdrivechr(std::string_view devices, unsigned maj, const char *type) {
 
 devkind checkdev(const char *dev, const char *type, char *path) {
   std::size_t len = std::strlen(dev);
-  if (len >= PATH_MAX || !std::string_view(dev).starts_with("/dev/"))
+  // smartctl repeats the path in its messages: one that a message could not
+  // show as it is would reach the terminal through smartctl's lines.
+  if (len >= PATH_MAX || !std::string_view(dev).starts_with("/dev/") ||
+      !issafe({dev, len}))
     return devkind::refused;
   if (realpath(dev, path) != nullptr)
     return isdrive(dev, path, type) ? devkind::drive : devkind::refused;

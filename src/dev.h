@@ -1,5 +1,5 @@
 // Which device paths root's smartctl is given to open: drives' nodes under
-// /dev, in folders that none but root can change.
+// /dev, in folders where none but root can change or make an entry.
 #pragma once
 
 #include <string_view>
@@ -14,6 +14,7 @@ enum class devkind {
 // Decides on dev, as given, with type the device type given with -d or
 // null, and writes into path, of PATH_MAX bytes, the path, with its NUL,
 // to give smartctl where dev is a drive or missing; never prints or exits.
+// A dev that a message could not show as it is (see issafe) is refused.
 devkind checkdev(const char *dev, const char *type, char *path);
 
 // Whether a character device of major number maj is a drive's node, or a

@@ -2,8 +2,10 @@
 
 #include <climits>
 #include <cstdlib>
+#include <linux/magic.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -145,12 +147,35 @@ TEST(dev, system) {
       {"", devkind::refused, ""},
       {longname, devkind::refused, ""},
       {"/dev/" + std::string(NAME_MAX + 1, 'a'), devkind::refused, ""},
+      // What a message would not show as it is: smartctl would echo it.
+      {"/dev/tolvane-\xc3\xb6", devkind::missing, "/dev/tolvane-\xc3\xb6"},
+      {none + "\ntolvane: x", devkind::refused, ""},
+      {none + "\t", devkind::refused, ""},
+      {none + "\x1b[2J", devkind::refused, ""},
+      {none + "\xc2\x9b", devkind::refused, ""},
+      {none + "\xe2\x80\xae", devkind::refused, ""},
+      {none + "\xe2\x81\xa6", devkind::refused, ""},
+      {none + "\xff", devkind::refused, ""},
+      {"/dev/pts/../null\n", devkind::refused, ""},
   };
   for (const auto &c : cases) {
     found f = check(c.dev);
     EXPECT_EQ(f.kind, c.kind) << c.dev;
     EXPECT_EQ(f.path, c.path) << c.dev;
   }
+}
+
+// On devpts any user makes an entry by opening /dev/ptmx: a missing name
+// there could be the caller's terminal by the time smartctl opens it. A
+// path that only passes through it is judged by where it ends.
+TEST(dev, devpts) {
+  struct statfs fs;
+  if (statfs("/dev/pts", &fs) != 0 || fs.f_type != DEVPTS_SUPER_MAGIC)
+    GTEST_SKIP() << "no devpts at /dev/pts";
+  for (const char *dev : {"/dev/pts/999999", "/dev/pts/999999/x",
+                          "/dev/pts/./999999", "/dev//pts/999999"})
+    EXPECT_EQ(check(dev).kind, devkind::refused) << dev;
+  EXPECT_EQ(check("/dev/pts/../tolvane-no-such-node").kind, devkind::missing);
 }
 
 // A link out of /dev to one of its nodes is no path under it.

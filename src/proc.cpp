@@ -1,11 +1,12 @@
 #include "proc.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,9 @@
 extern char **environ; // NOLINT(readability-redundant-declaration)
 
 namespace {
+
+// Where a program is looked for when PATH is unset, as the C library does.
+constexpr char kdefpath[] = "/bin:/usr/bin";
 
 // The signals by which a supervisor, a user or timeout(1) stops a program.
 constexpr int kfwd[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
@@ -105,63 +109,176 @@ int highfd(int fd) {
   return nfd;
 }
 
-// The errno of posix_spawnp when it failed for want of resources, not
-// because of the program it was to run.
+// A pipe whose two ends close on exec and stand above the standard
+// descriptors.
+int highpipe(int p[2]) {
+  if (pipe2(p, O_CLOEXEC) != 0)
+    return errno;
+  if ((p[0] = highfd(p[0])) < 0) {
+    int err = errno;
+    close(p[1]);
+    return err;
+  }
+  if ((p[1] = highfd(p[1])) < 0) {
+    int err = errno;
+    close(p[0]);
+    return err;
+  }
+  return 0;
+}
+
+// The errno of a failed exec that came of a want of resources, not of the
+// program it was to run.
 bool isresource(int err) {
   return err == EAGAIN || err == ENOMEM || err == EMFILE || err == ENFILE;
 }
 
-// Sets up what the child starts with: the pipe as its standard output, and
-// SIGPIPE at its default and unblocked, as an ignored or blocked SIGPIPE
-// would survive exec, and a tool that writes on after the section would
-// then never see the pipe break. mask is the signal mask to start it with.
-int setup(posix_spawn_file_actions_t *fa, posix_spawnattr_t *at, int wfd,
-          sigset_t mask, const char **call) {
-  sigset_t def;
-  sigemptyset(&def);
-  sigaddset(&def, SIGPIPE);
-  sigdelset(&mask, SIGPIPE);
-  int err = 0;
-  if ((err = posix_spawn_file_actions_adddup2(fa, wfd, STDOUT_FILENO)) != 0)
-    *call = "posix_spawn_file_actions_adddup2";
-  else if ((err = posix_spawnattr_setsigdefault(at, &def)) != 0 ||
-           (err = posix_spawnattr_setsigmask(at, &mask)) != 0 ||
-           (err = posix_spawnattr_setflags(
-                at, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)) != 0)
-    *call = "posix_spawnattr";
-  return err;
+// What the child needs, made ready before the fork: after it, the child
+// calls only what is async-signal-safe.
+struct plan {
+  char *const *argv;
+  const char *path; // PATH, or the C library's default where it is unset
+  int out;          // the pipe's write end, to be standard output
+  int report;       // the write end of the pipe that tells a failure
+  pid_t parent;
+  sigset_t mask; // the mask smartctl starts with
+};
+
+// The steps of the child that can fail, by the call that failed; the first
+// is the exec, whose failure says that smartctl cannot run.
+constexpr const char *kcalls[] = {"execve", "prctl", "dup2", "sigaction",
+                                  "sigprocmask"};
+enum step : int { kexec, kprctl, kdup2, ksigaction, ksigprocmask };
+
+struct failure {
+  int call; // a step
+  int err;
+};
+
+// Tells the parent that the step call failed, with errno, and ends the
+// child.
+[[noreturn]] void fail(const plan &p, int call) {
+  failure f{call, errno};
+  while (write(p.report, &f, sizeof f) < 0 && errno == EINTR) {
+  }
+  _exit(127);
 }
 
-int start(char *const argv[], int wfd, sigset_t mask, pid_t *pid,
-          const char **call) {
-  posix_spawn_file_actions_t fa;
-  posix_spawnattr_t at;
-  int err = posix_spawn_file_actions_init(&fa);
-  if (err != 0) {
-    *call = "posix_spawn_file_actions_init";
+// Runs the file argv[0] names, looked up on path as execvp looks it up, but
+// for one thing: a file that the kernel cannot run is not then run by
+// /bin/sh, as posix_spawnp does not, so that smartctl is a program and never
+// some text that stands under its name.
+void execpath(const plan &p) {
+  const char *file = p.argv[0];
+  std::size_t flen = std::strlen(file);
+  if (std::strchr(file, '/') != nullptr) {
+    execve(file, p.argv, environ);
+    return;
+  }
+  bool denied = false;
+  char buf[PATH_MAX];
+  for (const char *dir = p.path;;) {
+    const char *end = std::strchr(dir, ':');
+    std::size_t dlen =
+        end != nullptr ? static_cast<std::size_t>(end - dir) : std::strlen(dir);
+    // An empty entry is the current folder, as it is for execvp.
+    if (dlen + 1 + flen < sizeof buf) {
+      std::memcpy(buf, dir, dlen);
+      std::size_t n = dlen;
+      if (dlen != 0)
+        buf[n++] = '/';
+      std::memcpy(buf + n, file, flen + 1);
+      execve(buf, p.argv, environ);
+      switch (errno) {
+      case EACCES:
+        denied = true;
+        break;
+      case ENOENT:
+      case ESTALE:
+      case ENOTDIR:
+      case ENODEV:
+      case ETIMEDOUT:
+        break;
+      default:
+        return;
+      }
+    }
+    if (end == nullptr)
+      break;
+    dir = end + 1;
+  }
+  if (denied)
+    errno = EACCES;
+}
+
+// The child's part, between fork and exec. smartctl must end with tolvane,
+// even where tolvane is killed: the kernel sends it SIGTERM then. A tolvane
+// that died before that was set would have no one to send it.
+[[noreturn]] void inchild(plan p) {
+  if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
+    fail(p, kprctl);
+  if (getppid() != p.parent)
+    _exit(127);
+  if (dup2(p.out, STDOUT_FILENO) < 0)
+    fail(p, kdup2);
+  // Only the three standard descriptors reach smartctl. The report pipe
+  // takes the first place above them until the exec closes it.
+  constexpr int kreport = STDERR_FILENO + 1;
+  if (p.report != kreport && dup3(p.report, kreport, O_CLOEXEC) < 0)
+    fail(p, kdup2);
+  p.report = kreport;
+  closefrom(kreport + 1);
+  // This process's handlers mean nothing in smartctl, and an ignored or
+  // blocked SIGPIPE would survive the exec: a tool that writes on after
+  // the section would then never see the pipe break.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  for (int sig : kfwd) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 ||
+        (old.sa_handler == onsig && sigaction(sig, &dfl, nullptr) != 0))
+      fail(p, ksigaction);
+  }
+  if (sigaction(SIGPIPE, &dfl, nullptr) != 0)
+    fail(p, ksigaction);
+  sigdelset(&p.mask, SIGPIPE);
+  if (sigprocmask(SIG_SETMASK, &p.mask, nullptr) != 0)
+    fail(p, ksigprocmask);
+  execpath(p);
+  fail(p, kexec);
+}
+
+// Starts the child of p, and waits until it has run smartctl or failed.
+int start(plan *p, pid_t *pid, const char **call) {
+  int rp[2];
+  if (int err = highpipe(rp); err != 0) {
+    *call = "pipe";
     return err;
   }
-  if ((err = posix_spawnattr_init(&at)) != 0) {
-    posix_spawn_file_actions_destroy(&fa);
-    *call = "posix_spawnattr_init";
+  p->report = rp[1];
+  p->parent = getpid();
+  *pid = fork();
+  if (*pid == 0)
+    inchild(*p);
+  int err = *pid < 0 ? errno : 0;
+  close(rp[1]);
+  if (*pid < 0) {
+    close(rp[0]);
+    *call = "fork";
     return err;
   }
-  err = setup(&fa, &at, wfd, mask, call);
-  // smartctl groups digits as the locale says, and only the C locale's
-  // commas read back as one number. tolvane itself never sets a locale, so
-  // its own environment is smartctl's to shape.
-  if (err == 0 && setenv("LC_ALL", "C", 1) != 0) {
-    err = errno;
-    *call = "setenv";
+  // The report pipe closes on exec: it ends empty where smartctl runs.
+  failure f{};
+  long n = 0;
+  while ((n = read(rp[0], &f, sizeof f)) < 0 && errno == EINTR) {
   }
-  if (err == 0) {
-    err = posix_spawnp(pid, argv[0], &fa, &at, argv, environ);
-    if (err != 0)
-      *call = isresource(err) ? "posix_spawnp" : nullptr;
+  close(rp[0]);
+  if (n != static_cast<long>(sizeof f))
+    return 0;
+  while (waitpid(*pid, nullptr, 0) < 0 && errno == EINTR) {
   }
-  posix_spawnattr_destroy(&at);
-  posix_spawn_file_actions_destroy(&fa);
-  return err;
+  *call = f.call == kexec && !isresource(f.err) ? nullptr : kcalls[f.call];
+  return f.err;
 }
 
 } // namespace
@@ -173,18 +290,35 @@ int spawn(const char *const argv[], child *c, const char **call) {
     return err;
   }
   int p[2];
-  if (pipe2(p, O_CLOEXEC) != 0 || (p[0] = highfd(p[0])) < 0 ||
-      (p[1] = highfd(p[1])) < 0) {
+  if (int err = highpipe(p); err != 0) {
     *call = "pipe";
-    return errno;
+    return err;
   }
+  // smartctl groups digits as the locale says, and only the C locale's
+  // commas read back as one number. tolvane itself never sets a locale, so
+  // its own environment is smartctl's to shape.
+  if (setenv("LC_ALL", "C", 1) != 0) {
+    int err = errno;
+    close(p[0]);
+    close(p[1]);
+    *call = "setenv";
+    return err;
+  }
+  const char *path = std::getenv("PATH");
+  // exec takes the arguments as char *const[], and changes none.
+  plan pl{const_cast<char *const *>(argv),
+          path != nullptr ? path : kdefpath,
+          p[1],
+          -1,
+          0,
+          {}};
   // Held back until the child's pid is known, so that none is lost on the
   // way, and smartctl starts with the mask as it was.
   sigset_t fwd, old;
   fwdset(&fwd);
   sigprocmask(SIG_BLOCK, &fwd, &old);
-  // posix_spawnp takes the arguments as char *const[], and changes none.
-  int err = start(const_cast<char *const *>(argv), p[1], old, &c->pid, call);
+  pl.mask = old;
+  int err = start(&pl, &c->pid, call);
   if (err == 0) {
     fwdpid = c->pid;
     fwdfd = p[0];

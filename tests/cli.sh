@@ -85,6 +85,7 @@ expect_args() {
 }
 
 mk='SMART/Health Information (NVMe Log 0x02)\n'
+knodrive='not a drive: tolvane reads block devices and NVMe, SCSI generic and bsg nodes under /dev'
 
 # Reads a table of runs on a report of one row, "A: 1", a line each: the
 # arguments, each after a space, a '|', then what smartctl must get, each
@@ -785,23 +786,72 @@ EOF
 }
 
 # Text that a caller or smartctl gave reaches a message safe: a control
-# byte, of C0, DEL or C1, or a line separator, shows as '?', and the
-# device is quoted and cut at its bound.
+# byte, of C0, DEL or C1, a line separator, or a bidirectional formatting
+# character, which would turn the rest of the line around, shows as '?',
+# and the device is quoted and cut at its bound. A device that a message
+# could not show as it is never reaches smartctl, which would echo it.
 case_hostile() {
+  nosec="no NVMe health section in smartctl's report"
   # the device, in printf's %b form | the report, the same | smartctl's
-  # status | standard error
-  while IFS='|' read -r dev rep st err; do
+  # status | standard error | tolvane's status
+  while IFS='|' read -r dev rep st err want; do
     dev=$(printf '%b' "$dev")
     report "$rep"
+    rm -f "$log/args"
+    ctx="device $dev"
     STANDIN_EXIT=$st run "$dev"
     expect_err "$err"
+    expect_rc "$want"
+    if [ "$want" -eq 2 ] && [ -e "$log/args" ]; then
+      fail "$ctx: smartctl ran"
+    fi
   done <<EOF
-/dev/a\nb\033[31m|smartctl 7.3\n\n=== START OF READ SMART DATA SECTION ===\nA: 1\n|0|tolvane: '/dev/a?b?[31m': no NVMe health section in smartctl's report\n
-/dev/\0302\0233x\0342\0200\0251|smartctl 7.3\n\n=== START OF READ SMART DATA SECTION ===\nA: 1\n|0|tolvane: '/dev/?x?': no NVMe health section in smartctl's report\n
-/dev/$(printf '%100s' '' | tr ' ' d)|smartctl 7.3\n\n=== START OF READ SMART DATA SECTION ===\nA: 1\n|0|tolvane: '/dev/$(printf '%59s' '' | tr ' ' d)...': no NVMe health section in smartctl's report\n
-/dev/nvme0|smartctl 7.3\n\nSmartctl open device: /dev/a\033[2Jb\302\233c failed\n|2|tolvane: smartctl: Smartctl open device: /dev/a?[2Jb?c failed\n
-/dev/nvme0|smartctl 7.3\n\nbad\342\200\250line\r\n|2|tolvane: smartctl: bad?line?\n
+/dev/a\nb\033[31m|$mk|0|tolvane: '/dev/a?b?[31m': $knodrive\n|2
+/dev/\0302\0233x\0342\0200\0251|$mk|0|tolvane: '/dev/?x?': $knodrive\n|2
+/dev/abx\ntolvane: forged line|$mk|0|tolvane: '/dev/abx?tolvane: forged line': $knodrive\n|2
+/dev/ab\0342\0200\0256dc|$mk|0|tolvane: '/dev/ab?dc': $knodrive\n|2
+/dev/\0342\0201\0246x\0342\0201\0251|$mk|0|tolvane: '/dev/?x?': $knodrive\n|2
+/dev/\0330\0234x\0342\0200\0216\0342\0200\0217|$mk|0|tolvane: '/dev/?x??': $knodrive\n|2
+/dev/a\0377b|$mk|0|tolvane: '/dev/a?b': $knodrive\n|2
+/dev/\0303\0266l|smartctl 7.3\n\n=== START OF READ SMART DATA SECTION ===\nA: 1\n|0|tolvane: '/dev/\303\266l': $nosec\n|0
+/dev/$(printf '%100s' '' | tr ' ' d)|smartctl 7.3\n\n=== START OF READ SMART DATA SECTION ===\nA: 1\n|0|tolvane: '/dev/$(printf '%59s' '' | tr ' ' d)...': $nosec\n|0
+/dev/nvme0|smartctl 7.3\n\nSmartctl open device: /dev/a\033[2Jb\302\233c failed\n|2|tolvane: smartctl: Smartctl open device: /dev/a?[2Jb?c failed\n|1
+/dev/nvme0|smartctl 7.3\n\nbad\342\200\250line\r\n|2|tolvane: smartctl: bad?line?\n|1
+/dev/nvme0|smartctl 7.3\n\nab\342\200\256dc \342\201\246x\342\201\251 \330\234\342\200\216\342\200\217\n|2|tolvane: smartctl: ab?dc ?x? ???\n|1
 EOF
+  ctx=
+  # Every other message that shows a caller's text, each with a
+  # bidirectional character: the arguments, each on a line of its own in
+  # printf's %b form | TOLVANE_TABLE, the same | the fault
+  rlo='\0342\0200\0256'
+  while IFS='|' read -r args table why; do
+    rm -f "$log/args"
+    set --
+    while IFS= read -r a; do set -- "$@" "$a"; done <<ARGS
+$(printf '%b\n' "$args")
+ARGS
+    ctx="tolvane $args"
+    TOLVANE_TABLE=$(printf '%b' "$table") run "$@"
+    expect_out ''
+    expect_err "tolvane: $why\n$usage"
+    expect_rc 2
+    [ ! -e "$log/args" ] || fail "$ctx: smartctl ran"
+  done <<EOF
+-d\nab${rlo}dc\n/dev/nvme0||-d: 'ab?dc' is not a device type that tolvane takes
+-l\nab\0342\0201\0246x\n/dev/nvme0||-l: 'ab?x' is not a log type
+--ab${rlo}x\n/dev/nvme0||'--ab?x' is not an option
+-\0342\0201\0247\n/dev/nvme0||'-?' is not an option
+a\0342\0201\0250b\n/dev/nvme0||'a?b' is a second device: tolvane reads one, the last argument
+/dev/nvme0|a${rlo}b|TOLVANE_TABLE: no table named 'a?b' (only 'ata')
+-${rlo}||no device: the last argument, '-?', begins with '-'
+EOF
+  ctx=
+  # A report on standard input that is only a message of smartctl's.
+  printf 'smartctl 7.3\n\nx\342\201\251y \342\200\256z\n' >"$tmp/report"
+  "$timeout" 20 "$tolvane" - <"$tmp/report" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  expect_err 'tolvane: standard input: x?y ?z\n'
+  expect_rc 1
 }
 
 # A device under /dev that a shell would make more of reaches smartctl as
@@ -895,11 +945,9 @@ case_bignum() {
   expect_rc 0
 }
 
-# Under valgrind a failed exec in the child of posix_spawnp never reaches
-# the parent, so the cases about a smartctl that cannot run use the bare
-# binary; so does the one that leaves no descriptor for valgrind's own.
+# A smartctl that cannot run is told as env(1) tells it: 127 where there is
+# none on PATH, 126 where it cannot be run.
 case_missing() {
-  tolvane=$bare
   mkdir "$tmp/empty"
   PATH=$tmp/empty run /dev/nvme0
   expect_out "$hdr\n"
@@ -908,7 +956,6 @@ case_missing() {
 }
 
 case_noexec() {
-  tolvane=$bare
   # Alone on PATH, so that no other smartctl is found after it.
   chmod 644 "$bin/smartctl"
   PATH=$bin run /dev/nvme0
@@ -921,6 +968,20 @@ case_noexec() {
   expect_out "$hdr\n"
   expect_err 'tolvane: cannot run smartctl: Exec format error\n'
   expect_rc 126
+  # PATH is searched as execvp searches it: past a smartctl that cannot be
+  # run for want of rights, and an empty entry is the current folder. The
+  # compiled stand-in needs no PATH of its own.
+  mkdir "$tmp/good" "$tmp/denied"
+  cp "$procstandin" "$tmp/good/smartctl"
+  cp "$procstandin" "$tmp/denied/smartctl"
+  chmod 644 "$tmp/denied/smartctl"
+  report "${mk}A: 1\n"
+  for path in "$tmp/denied:$tmp/good" "$tmp/empty::$tmp/denied" "$tmp/denied:"; do
+    ctx="PATH=$path"
+    (cd "$tmp/good" && PATH=$path run /dev/nvme0 && expect_rc 0 &&
+      expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n" && exit $failed) || failed=1
+  done
+  ctx=
 }
 
 case_forever() {
@@ -1026,11 +1087,12 @@ case_usage() {
   [ ! -e "$log/args" ] || fail "smartctl ran"
 }
 
-# The pipe takes the lowest places above the standard descriptors: with
-# room for those two alone tolvane runs, whichever of the standard ones it
-# was given; with less, it names the call that lacked it. The loader's one
-# file needs a place too, for a moment, and so does a script's shell: the
-# compiled stand-in needs none.
+# The pipe for smartctl's output and the one that tells a failed exec take
+# the lowest places above the standard descriptors: with room for those
+# four alone tolvane runs, whichever of the standard ones it was given;
+# with less, it names the call that lacked it. The loader's one file needs
+# a place too, for a moment, and so does a script's shell: the compiled
+# stand-in needs none.
 case_resources() {
   procstandin
   # LeakSanitizer needs descriptors and a thread of its own at exit.
@@ -1051,8 +1113,11 @@ case_resources() {
     expect_rc "$want"
   done <<EOF
 |4|$hdr\n|$nopipe|1
-|5|$rows||0
-0 2|5|$rows||0
+|5|$hdr\n|$nopipe|1
+|6|$hdr\n|$nopipe|1
+|7|$rows||0
+0 2|7|$rows||0
+0 2|6|$hdr\n||1
 0|4|$hdr\n|$nopipe|1
 0 2|4|$hdr\n||1
 EOF
@@ -1074,7 +1139,7 @@ case_nproc() {
     9<"$tolvane" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out "$hdr\n"
-  expect_err 'tolvane: posix_spawnp: Resource temporarily unavailable\n'
+  expect_err 'tolvane: fork: Resource temporarily unavailable\n'
   expect_rc 1
 }
 
@@ -1196,7 +1261,9 @@ mknod nvme0n1 b 259 0
 mknod nvme0 c 241 0
 mknod ng0n1 c 240 0
 mknod sg0 c 21 0
-mkdir bsg bus
+mkdir bsg bus pts
+# A devpts of its own: any user makes an entry there by opening its ptmx.
+mount -t devpts -o newinstance,ptmxmode=0666 tolvane /dev/pts
 mknod bsg/0:0:0:0 c 242 0
 mknod twa0 c 90 0
 mknod twe0 c 91 0
@@ -1243,8 +1310,6 @@ indevns() {
   }
 }
 
-knodrive='not a drive: tolvane reads block devices and NVMe, SCSI generic and bsg nodes under /dev'
-
 # What is no drive, or could be changed by others before smartctl opens it,
 # is refused with one message, the same whether it exists or not, and
 # smartctl never runs: files and folders, nodes of other kinds, links out of
@@ -1257,6 +1322,8 @@ case_refused() {
 case_nsrefused() {
   indevns
   report "${mk}A: 1\n"
+  # A terminal, /dev/pts/0, while this case holds it open.
+  exec 8<>/dev/pts/ptmx
   ln -s /dev/sda "$tmp/in"
   long=/dev/$(printf '%5000s' '' | tr ' ' a)
   # arguments, each after a space, the device last
@@ -1305,6 +1372,14 @@ case_nsrefused() {
  /dev/user/sda
  /dev/user/none
  /dev/viashm
+ /dev/pts
+ /dev/pts/ptmx
+ /dev/pts/0
+ /dev/pts/7
+ -d scsi /dev/pts/7
+ /dev/pts/7/x
+ /dev/pts/./7
+ /dev//pts/7
  /dev/../etc/passwd
  /dev/../root/nonexistent
  /dev/../etc
@@ -1351,6 +1426,7 @@ case_nstaken() {
  /dev/disk/by-id/nvme-gone| -A /dev/disk/by-id/nvme-gone
  /dev/byid/nvme-gone| -A /dev/disk/by-id/nvme-gone
  /dev/disk/../nvme9| -A /dev/nvme9
+ /dev/pts/../nvme9| -A /dev/nvme9
  /dev/none/x| -A /dev/none/x
 EOF
   ctx=
@@ -1373,12 +1449,12 @@ EOF
   expect_args -A /dev/sda
   expect_err "tolvane: '/dev/byid/ata-QEMU_HARDDISK': no NVMe health section in smartctl's report\n"
   # /proc/devices, read for a character node, is closed before smartctl
-  # starts: with room for the pipe alone, tolvane still runs.
+  # starts: with room for the two pipes alone, tolvane still runs.
   procstandin
   [ -z "${ASAN_OPTIONS:-}" ] || ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
   report "${mk}A: 1\n"
   "$timeout" 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
-    ulimit -n 5 && exec "$1" /dev/nvme0' sh "$tolvane" >"$tmp/out" 2>"$tmp/err"
+    ulimit -n 7 && exec "$1" /dev/nvme0' sh "$tolvane" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
   expect_err ''
@@ -1514,6 +1590,31 @@ case_signals() {
     expect_err 'tolvane: smartctl: killed by signal 9\n'
     expect_rc 1
   done
+}
+
+# alive PID: PID runs, and is no zombie that waits for init to reap it.
+alive() {
+  st=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$st" ] && [ "${st%% *}" != Z ]
+}
+
+# A tolvane killed outright, by SIGKILL, catches nothing: the kernel still
+# ends smartctl, as tolvane asked it to when smartctl started.
+case_sigkill() {
+  tolvane=$bare
+  started hang --default-signal=TERM
+  kill -s KILL "$tpid"
+  ended "$tpid" 5
+  expect_rc 137
+  i=0
+  while alive "$spid" && [ $i -lt 50 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  if alive "$spid"; then
+    fail "smartctl ($spid) outlived a tolvane killed by SIGKILL"
+    kill -s KILL "$spid"
+  fi
 }
 
 # When the reader of standard output goes away, smartctl, busy at the
@@ -1776,48 +1877,56 @@ procstandin() {
 # expect_proc FIELD VALUE: the stand-in's record of FIELD is VALUE.
 expect_proc() {
   got=$(sed -n "s/^$1:[[:space:]]*//p" "$log/proc")
-  [ "$got" = "$2" ] || fail "smartctl's $1 is '$got', want '$2'"
+  [ "$got" = "$2" ] || fail "${ctx:+$ctx: }smartctl's $1 is '$got', want '$2'"
 }
 
 # smartctl starts with the signal mask tolvane started with, SIGPIPE neither
-# blocked nor ignored whatever tolvane started with, and the descriptors
-# that tolvane was given, none of its own, however many of the standard ones
-# it had.
+# blocked nor ignored whatever tolvane started with, and with the standard
+# descriptors that tolvane was given alone: none of tolvane's own, and none
+# of those above them that whoever started tolvane left open.
 case_inherit() {
   procstandin
   report "${mk}A: 1\n"
-  # What the stand-in has when it is started here directly.
-  "$tmp/cbin/smartctl" >/dev/null
-  fds=$(sed -n 's/^fds:[[:space:]]*//p' "$log/proc")
   # env's options | SigBlk | SigIgn, SIGPIPE's bit only
   while IFS='|' read -r opts blk pipe; do
     rm -f "$log/proc"
+    ctx="env $opts"
     # shellcheck disable=SC2086
-    "$timeout" 20 env $opts "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err"
+    "$timeout" -k 5 20 env $opts "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err"
     rc=$?
     expect_rc 0
     expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
     expect_proc SigBlk "$blk"
     ign=$(sed -n 's/^SigIgn:[[:space:]]*//p' "$log/proc")
     [ $((0x$ign & 0x1000)) -eq "$pipe" ] || fail "$opts: SIGPIPE ignored in smartctl: $ign"
-    expect_proc fds "$fds"
+    expect_proc fds "0 1 2"
   done <<EOF
 --default-signal=PIPE|0000000000000000|0
 --block-signal=PIPE --ignore-signal=PIPE|0000000000000000|0
 --block-signal=HUP|0000000000000001|0
 --block-signal=HUP,INT,TERM,PIPE|0000000000004003|0
 EOF
+  ctx=
   # A signal ignored when tolvane started stays ignored in smartctl.
-  "$timeout" 20 env --ignore-signal=HUP "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err"
+  "$timeout" -k 5 20 env --ignore-signal=HUP "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err"
   ign=$(sed -n 's/^SigIgn:[[:space:]]*//p' "$log/proc")
   [ $((0x$ign & 0x1)) -eq 1 ] || fail "SIGHUP not ignored in smartctl: $ign"
-  "$tmp/cbin/smartctl" <&- 2>&- >/dev/null
-  fds=$(sed -n 's/^fds:[[:space:]]*//p' "$log/proc")
+  # Descriptors 3 to 20 left open, as a root agent may leave them, stay
+  # with tolvane; bash, as no POSIX shell names descriptors past 9.
   rm -f "$log/proc"
-  "$timeout" 20 "$tolvane" /dev/nvme0 <&- 2>&- >"$tmp/out"
+  "$timeout" -k 5 20 bash -c 'for fd in $(seq 3 20); do eval "exec $fd</dev/null"; done
+    exec "$@"' bash "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  ctx="descriptors 3 to 20 open"
+  expect_rc 0
+  expect_proc fds "0 1 2"
+  ctx="standard input and error closed"
+  rm -f "$log/proc"
+  "$timeout" -k 5 20 "$tolvane" /dev/nvme0 <&- 2>&- >"$tmp/out"
   rc=$?
   expect_rc 0
-  expect_proc fds "$fds"
+  expect_proc fds "1"
+  ctx=
 }
 
 # Started with its standard input and error closed, tolvane keeps no copy

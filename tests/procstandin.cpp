@@ -1,7 +1,8 @@
 // A compiled stand-in for smartctl, for the tests of what smartctl inherits
 // from tolvane: a shell clears its signal mask when it starts, so a script
 // cannot show it. Into $STANDIN_LOG/proc it writes its own SigBlk and SigIgn
-// from /proc/self/status and its open descriptors; then it prints the file
+// from /proc/self/status and the descriptors it was started with, those it
+// opens itself left out; then it prints the file
 // $STANDIN_REPORT, ignores the signals in $STANDIN_IGNORE (numbers, comma
 // separated), writes its pid to $STANDIN_LOG/pid, and, as $STANDIN_MODE
 // says, ends (unset), waits a minute (hang), or writes lines without end
@@ -41,7 +42,8 @@ void record(const std::string &log) {
     std::exit(3);
   std::string fds;
   for (dirent *e; (e = readdir(d)) != nullptr;) {
-    if (e->d_name[0] == '.' || std::strtol(e->d_name, nullptr, 10) == dirfd(d))
+    long fd = std::strtol(e->d_name, nullptr, 10);
+    if (e->d_name[0] == '.' || fd == dirfd(d) || fd == fileno(out))
       continue;
     fds += std::string(" ") + e->d_name;
   }

@@ -6,6 +6,7 @@
 
 #include "ataview.h"
 #include "fdio.h"
+#include "logs.h"
 #include "tableview.h"
 
 namespace {
@@ -124,6 +125,7 @@ struct state {
   view v;
   outbuf *o;
   atatable *ata;
+  logscan *logs; // in the ATA view, what smartctl's logs say
   cvresult *r;
 };
 
@@ -225,12 +227,14 @@ void scanstart(startscan *t, std::string_view s) {
   }
 }
 
-// Passes the rest of the report on as it is, looking in it for the start of
-// a part of smartctl's where t is not null.
-cvend passon(lnrd *in, outbuf *o, startscan *t) {
+// Passes the rest of the report on as it is, reading its logs into logs,
+// and looking in it for the start of a part of smartctl's where t is not
+// null.
+cvend passon(lnrd *in, outbuf *o, logscan *logs, startscan *t) {
   do {
     if (t != nullptr)
       scanstart(t, lnheld(in));
+    scanbytes(logs, lnheld(in));
     if (!put(o, lnheld(in)))
       return cvend::write;
     lndrop(in);
@@ -274,10 +278,11 @@ cvend convata(lnrd *in, const state &s) {
   std::size_t at = findsection(in);
   if (at == npos) {
     startscan t{false, true, 0};
-    cvend end = passon(in, s.o, &t);
+    cvend end = passon(in, s.o, s.logs, &t);
     s.r->started = t.found;
     return end;
   }
+  scanbytes(s.logs, lnheld(in).substr(0, at));
   // convlines reads the lines before the section again, and finds in them
   // what the result tells of them.
   if (!putbefore(s.o, lnheld(in).substr(0, at)) || !put(s.o, katalead) ||
@@ -293,7 +298,7 @@ cvend convata(lnrd *in, const state &s) {
   }
   // What follows the section is smartctl's, and passes as it is.
   if (end == cvend::section) {
-    cvend rest = passon(in, s.o, nullptr);
+    cvend rest = passon(in, s.o, s.logs, nullptr);
     if (rest != cvend::eof)
       return rest;
   }
@@ -314,7 +319,9 @@ cvresult convert(view v, lnrd *in, int out) {
   o.err = 0;
   atatable ata;
   atainit(&ata);
-  state s{v, &o, &ata, &r};
+  logscan logs;
+  scaninit(&logs);
+  state s{v, &o, &ata, &logs, &r};
   in->refill = flushhook;
   in->refillctx = &o;
   r.end = v == view::ata ? convata(in, s) : convlines(in, s);
@@ -329,6 +336,9 @@ cvresult convert(view v, lnrd *in, int out) {
   r.empty = !in->got;
   r.failing = ata.failing;
   r.marginal = ata.marginal;
+  scanend(&logs);
+  r.failedtest = logs.failedtest;
+  r.deverror = logs.deverror;
   r.dropped = ata.dropped;
   if (r.section)
     r.nmsg = r.msglen = 0;

@@ -43,6 +43,11 @@ struct cvresult {
   health check;  // what smartctl's health check said, if it made one
   bool failing;  // in the ATA view, a Pre-fail row is FAILING_NOW
   bool marginal; // in the ATA view, any row is FAILING_NOW
+  // In the ATA view, where the report holds smartctl's NVMe logs: a failed
+  // self-test that no newer extended one outdates, and an error of the
+  // device's own in the error log.
+  bool failedtest;
+  bool deverror;
   std::int64_t dropped; // lines the ATA view had no ID left for
   // In the default view, for a report without a section: the report's
   // non-empty lines after its banner (the lines before its first empty

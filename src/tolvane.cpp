@@ -2,17 +2,16 @@
 // attribute table.
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "args.h"
 #include "convert.h"
 #include "dev.h"
 #include "fdio.h"
+#include "outcome.h"
 #include "proc.h"
 #include "quote.h"
 #include "version.h"
@@ -40,13 +39,6 @@ constexpr char khelp[] =
 constexpr int knotfound = 127;
 constexpr int knoexec = 126;
 
-// smartctl's exit status bits: the device could not be opened or read;
-// found by its health check, a Pre-fail attribute at or below its
-// threshold on a failing disk, or any attribute so on a disk that passed.
-constexpr int kunreadable = 0x07;
-constexpr int kprefail = 0x10;
-constexpr int kmarginal = 0x20;
-
 void warn(const char *what, int err) {
   std::fprintf(stderr, "tolvane: %s: %s\n", what, std::strerror(err));
 }
@@ -59,97 +51,8 @@ int putout(const char *s) {
   return 1;
 }
 
-// A report cut short by a signal is no report: smartctl's exit status is
-// its own business, but its death is not, unless it died of the pipe we
-// closed, or after the section had ended.
-bool killed(cvend end, int st) {
-  return end == cvend::eof && WIFSIGNALED(st) && WTERMSIG(st) != SIGPIPE;
-}
-
-// Tells smartctl's message, a line of standard error each after who gave
-// it, where it said why it did not read the drive; false where it said
-// nothing. It echoes the device as the caller gave it, so its lines are
-// shown safe too.
-bool tellmsg(const cvresult &r, const char *who) {
-  static char line[kmsgmax];
-  const char *p = r.msg, *end = r.msg + r.msglen;
-  while (p < end) {
-    const char *nl = static_cast<const char *>(
-        std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    std::size_t n = fmtsafe(line, {p, static_cast<std::size_t>(nl - p)});
-    std::fprintf(stderr, "tolvane: %s: %.*s\n", who, static_cast<int>(n), line);
-    p = nl + 1;
-  }
-  return r.nmsg != 0;
-}
-
-// The bits that smartctl's health check adds for an ATA disk whose
-// attributes are at or below their thresholds: on a disk that passed, any
-// such attribute is marginal; on one that failed, a Pre-fail one failed.
-// Without the check, no bit: the failure is in the row.
-int atabits(const cvresult &r) {
-  if (r.check == health::passed && r.marginal)
-    return kmarginal;
-  if (r.check == health::failed && r.failing)
-    return kprefail;
-  return 0;
-}
-
-// The exit status of a conversion that reached its end, st being smartctl's
-// wait status, and dev null for a report on standard input. The ATA view's
-// is smartctl's own, as for an ATA disk: only where smartctl made its
-// health check does a failing Pre-fail row add its bit, as smartctl -A
-// alone adds none for an ATA disk's. The default table's tells only
-// whether the drive could be read.
-int status(const char *dev, view v, const cvresult &r, int st) {
-  if (r.dropped != 0)
-    std::fprintf(stderr,
-                 "tolvane: the ATA table has no ID left for %lld more lines\n",
-                 static_cast<long long>(r.dropped));
-  if (killed(r.end, st)) {
-    std::fprintf(stderr, "tolvane: smartctl: killed by signal %d\n",
-                 WTERMSIG(st));
-    return 1;
-  }
-  if (dev == nullptr && r.empty) {
-    std::fputs("tolvane: standard input: empty report\n", stderr);
-    return 1;
-  }
-  // smartctl opens every report of a drive it read with a part of its own:
-  // what it printed without one is its failure, whatever status a report
-  // on standard input is taken to have; no smartctl ran to say it.
-  const char *who = dev != nullptr ? "smartctl" : "standard input";
-  if (dev == nullptr && !r.section && !r.started) {
-    if (v == view::table && !tellmsg(r, who))
-      std::fputs("tolvane: standard input: no health section, and no message "
-                 "of smartctl's\n",
-                 stderr);
-    return 1;
-  }
-  int code = WIFEXITED(st) ? WEXITSTATUS(st) : 0;
-  if (v == view::ata)
-    return code | atabits(r);
-  if (r.section)
-    return 0;
-  if ((code & kunreadable) != 0) {
-    if (!tellmsg(r, who))
-      std::fprintf(stderr, "tolvane: smartctl: exit status %d\n", code);
-    return 1;
-  }
-  // Where smartctl read nothing and said why, as of a disk it left asleep
-  // with -n standby,0, what it said is the news, whatever its status.
-  if (!r.started && tellmsg(r, who))
-    return 0;
-  char q[kquotelen] = "standard input";
-  std::size_t n = dev != nullptr ? fmtquote(q, dev) : std::strlen(q);
-  std::fprintf(stderr,
-               "tolvane: %.*s: no NVMe health section in smartctl's report\n",
-               static_cast<int>(n), q);
-  return 0;
-}
-
-// Converts what the reader in holds; st is the wait status of the smartctl
-// that writes it, 0 for a report on standard input.
+// Converts what the reader in holds, from the smartctl c or, where c is
+// null, from standard input, and tells what the run came to.
 int conv(const cmdline &cl, lnrd *in, child *c) {
   static cvresult r;
   r = convert(cl.v, in, STDOUT_FILENO);
@@ -157,15 +60,10 @@ int conv(const cmdline &cl, lnrd *in, child *c) {
   if (c != nullptr && (r.end == cvend::write || r.end == cvend::read))
     stop(c);
   int st = c != nullptr ? reap(c) : 0;
-  if (r.end == cvend::write) {
-    warn("write error", r.err);
-    return 1;
-  }
-  if (r.end == cvend::read) {
-    warn(c != nullptr ? "read error" : "standard input", r.err);
-    return 1;
-  }
-  return status(cl.dev, cl.v, r, st);
+  static outcome o;
+  judge(&o, cl.v, cl.dev, r, st);
+  std::fwrite(o.note, 1, o.len, stderr);
+  return o.status;
 }
 
 int run(const cmdline &cl) {

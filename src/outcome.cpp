@@ -1,0 +1,137 @@
+#include "outcome.h"
+
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <sys/wait.h>
+
+#include "quote.h"
+
+namespace {
+
+// smartctl's exit status bits: the device could not be opened or read;
+// found by its health check, a Pre-fail attribute at or below its
+// threshold on a failing disk, or any attribute so on a disk that passed;
+// an error in the drive's error log; a failed self-test in its log.
+constexpr int kunreadable = 0x07;
+constexpr int kprefail = 0x10;
+constexpr int kmarginal = 0x20;
+constexpr int kerrlog = 0x40;
+constexpr int kselftest = 0x80;
+
+// Adds a line, as printf makes it of fmt, to what o says; a line that
+// would not fit is cut.
+void note(outcome *o, const char *fmt, ...) {
+  std::va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(o->note + o->len, knotemax - o->len, fmt, ap);
+  va_end(ap);
+  if (n > 0)
+    o->len += std::min(static_cast<std::size_t>(n), knotemax - o->len - 1);
+}
+
+void noterr(outcome *o, const char *what, int err) {
+  note(o, "tolvane: %s: %s\n", what, std::strerror(err));
+}
+
+// A report cut short by a signal is no report: smartctl's exit status is
+// its own business, but its death is not, unless it died of the pipe we
+// closed, or after the section had ended.
+bool killed(cvend end, int st) {
+  return end == cvend::eof && WIFSIGNALED(st) && WTERMSIG(st) != SIGPIPE;
+}
+
+// Adds smartctl's message, a line each after who gave it, where it said
+// why it did not read the drive; false where it said nothing. It echoes
+// the device, so its lines are shown safe too.
+bool notemsg(outcome *o, const cvresult &r, const char *who) {
+  char line[kmsgmax];
+  const char *p = r.msg, *end = r.msg + r.msglen;
+  while (p < end) {
+    const char *nl = static_cast<const char *>(
+        std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    std::size_t n = fmtsafe(line, {p, static_cast<std::size_t>(nl - p)});
+    note(o, "tolvane: %s: %.*s\n", who, static_cast<int>(n), line);
+    p = nl + 1;
+  }
+  return r.nmsg != 0;
+}
+
+// The bits that smartctl adds for an ATA disk in the state the report
+// shows. Its health check judges the attributes at or below their
+// thresholds: on a disk that passed, any such attribute is marginal; on
+// one that failed, a Pre-fail one failed. Without the check, no bit: the
+// failure is in the row. Its logs, where it printed them, add theirs.
+int atabits(const cvresult &r) {
+  int bits = 0;
+  if (r.check == health::passed && r.marginal)
+    bits |= kmarginal;
+  if (r.check == health::failed && r.failing)
+    bits |= kprefail;
+  if (r.deverror)
+    bits |= kerrlog;
+  if (r.failedtest)
+    bits |= kselftest;
+  return bits;
+}
+
+// The status of a conversion that reached its end.
+int finish(outcome *o, view v, const char *dev, const cvresult &r, int st) {
+  if (r.dropped != 0)
+    note(o, "tolvane: the ATA table has no ID left for %lld more lines\n",
+         static_cast<long long>(r.dropped));
+  if (killed(r.end, st)) {
+    note(o, "tolvane: smartctl: killed by signal %d\n", WTERMSIG(st));
+    return 1;
+  }
+  if (dev == nullptr && r.empty) {
+    note(o, "tolvane: standard input: empty report\n");
+    return 1;
+  }
+  // smartctl opens every report of a drive it read with a part of its own:
+  // what it printed without one is its failure, whatever status a report
+  // on standard input is taken to have; no smartctl ran to say it.
+  const char *who = dev != nullptr ? "smartctl" : "standard input";
+  if (dev == nullptr && !r.section && !r.started) {
+    if (v == view::table && !notemsg(o, r, who))
+      note(o, "tolvane: standard input: no health section, and no message "
+              "of smartctl's\n");
+    return 1;
+  }
+  int code = WIFEXITED(st) ? WEXITSTATUS(st) : 0;
+  if (v == view::ata)
+    return code | atabits(r);
+  if (r.section)
+    return 0;
+  if ((code & kunreadable) != 0) {
+    if (!notemsg(o, r, who))
+      note(o, "tolvane: smartctl: exit status %d\n", code);
+    return 1;
+  }
+  // Where smartctl read nothing and said why, as of a disk it left asleep
+  // with -n standby,0, what it said is the news, whatever its status.
+  if (!r.started && notemsg(o, r, who))
+    return 0;
+  char q[kquotelen] = "standard input";
+  std::size_t n = dev != nullptr ? fmtquote(q, dev) : std::strlen(q);
+  note(o, "tolvane: %.*s: no NVMe health section in smartctl's report\n",
+       static_cast<int>(n), q);
+  return 0;
+}
+
+} // namespace
+
+void judge(outcome *o, view v, const char *dev, const cvresult &r, int st) {
+  o->len = 0;
+  o->note[0] = '\0';
+  if (r.end == cvend::write) {
+    noterr(o, "write error", r.err);
+    o->status = 1;
+  } else if (r.end == cvend::read) {
+    noterr(o, dev != nullptr ? "read error" : "standard input", r.err);
+    o->status = 1;
+  } else {
+    o->status = finish(o, v, dev, r, st);
+  }
+}

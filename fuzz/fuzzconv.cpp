@@ -141,7 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   ref::ata::result want = ref::ata::table(in);
   need(ata.out == want.table && ata.res.dropped == want.dropped &&
            ata.res.failing == want.failing &&
-           ata.res.marginal == want.marginal && ata.res.section == want.section,
+           ata.res.marginal == want.marginal &&
+           ata.res.section == want.section &&
+           ata.res.failedtest == want.failedtest &&
+           ata.res.deverror == want.deverror,
        "the ATA table differs from the independent reading");
   if (want.section)
     checkata(std::string_view(ata.out).substr(want.rows, want.end - want.rows));

@@ -556,6 +556,8 @@ TEST(ata, random) {
                                           : health::none;
     ASSERT_EQ(got.res.check, want.section ? h : health::none);
     ASSERT_EQ(got.res.dropped, want.dropped);
+    ASSERT_EQ(got.res.failedtest, want.failedtest) << "report:\n" << report;
+    ASSERT_EQ(got.res.deverror, want.deverror) << "report:\n" << report;
   }
 }
 

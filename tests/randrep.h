@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <iterator>
 #include <random>
 #include <string>
@@ -41,6 +42,71 @@ inline std::string thermal(std::mt19937 &rng) {
   for (std::size_t k = 0; k < 4; k++)
     if (head ? any : v[order[k]] != 0)
       out += names[order[k]] + std::to_string(v[order[k]]) + "\n";
+  return out;
+}
+
+// The self-test and error logs, or pieces of them, as smartctl prints them
+// after the section and as they could be broken: rows of every result and
+// status, some out of their columns, and the lines that end a log.
+inline std::string randlogs(std::mt19937 &rng) {
+  static const char *const heads[] = {
+      "Self-test Log (NVMe Log 0x06)\n",
+      "Self-test Log (NVMe Log 0x06, NSID 0xffffffff)\n",
+      "Self-test status: No self-test in progress\n",
+      "Error Information (NVMe Log 0x01, 16 of 64 entries)\n",
+      "Error Information (NVMe Log 0x01) not supported\n",
+      "Num   ErrCount  SQId   CmdId  Status  PELoc          LBA  NSID    VS\n",
+      "No Self-tests Logged\n",
+      "  - [2 unused entries]\n",
+      "\n",
+      "   \n",
+  };
+  static const char *const descs[] = {"Short", "Extended", "Vendor specific",
+                                      "Extended x", ""};
+  static const char *const results[] = {
+      "Completed without error",           "Aborted: Self-test command",
+      "Aborted: Controller Reset",         "Aborted: Namespace removed",
+      "Aborted: Format NVM command",       "Fatal or unknown test error",
+      "Completed: unknown failed segment", "Completed: failed segments",
+      "Aborted: unknown reason",           "Aborted: sanitize operation",
+      "Completed: failed segment",         ""};
+  static const char *const statuses[] = {"0x0004", "0x0502", "-",      "0x0000",
+                                         "0x0001", "0x4004", "0x021a", "0x0302",
+                                         "0x05",   "0xzz02", "0x1234"};
+  // Mostly after the empty line that ends the section, and a heading.
+  std::string out = rng() % 10 < 7 ? "\n" : "";
+  if (rng() % 10 < 8)
+    out += heads[rng() % 2 == 0 ? rng() % 2 : 3];
+  for (int n = static_cast<int>(rng() % 12); n > 0; n--) {
+    char row[200];
+    switch (rng() % 5) {
+    case 0:
+      out += heads[rng() % std::size(heads)];
+      break;
+    case 1:
+    case 4:
+      std::snprintf(row, sizeof row, "%2u%s%-17s %-33s %14u\n",
+                    static_cast<unsigned>(rng() % 21),
+                    rng() % 8 == 0 ? "  " : "   ",
+                    descs[rng() % std::size(descs)],
+                    results[rng() % std::size(results)], 1210U);
+      out += row;
+      break;
+    case 2:
+      std::snprintf(row, sizeof row, "%3u %10u %5s %7s %7s %6s %12s %5s %5s\n",
+                    static_cast<unsigned>(rng() % 16),
+                    static_cast<unsigned>(rng() % 100), "1", "0x0045",
+                    statuses[rng() % std::size(statuses)], "-", "123", "1",
+                    "-");
+      out += row;
+      break;
+    case 3:
+      std::snprintf(row, sizeof row, "0x%04x\n",
+                    static_cast<unsigned>(rng() % 0x10000));
+      out += std::string(rng() % 30, ' ') + row;
+      break;
+    }
+  }
   return out;
 }
 
@@ -124,6 +190,8 @@ inline std::string randreport(std::mt19937 &rng, int maxlines,
     if (pct(rng) < 97)
       r += '\n';
   }
+  if (pct(rng) < 30)
+    r += randlogs(rng);
   return r;
 }
 

@@ -418,6 +418,8 @@ struct result {
   bool failing;         // a Pre-fail row is FAILING_NOW
   bool marginal;        // a row is FAILING_NOW
   std::int64_t dropped; // lines without an ID left
+  bool failedtest;      // the self-test log holds a failure that counts
+  bool deverror;        // the error log holds an error of the drive's
 };
 
 inline const std::string &header() {
@@ -558,12 +560,97 @@ inline std::string_view after(std::string_view fromsection) {
   return {};
 }
 
+// What the self-test and error logs that smartctl printed say, read as
+// smartctl reads an ATA disk's, from the lines that pass as they are: each
+// by its first 256 bytes, all the program keeps of a line. A log starts at
+// its heading and ends at a line of blanks.
+//
+// The self-test log is newest first. Results 5, 6 and 7 are failures; an
+// extended test that completed without error outdates every older one.
+// An error log entry counts where its status field (SCT in bits 9 to 11,
+// SC in bits 1 to 8) is an error and not one of the statuses that
+// smartmontools takes for an invalid command.
+inline void logs(const std::vector<std::string_view> &ls, result *r) {
+  static const std::vector<std::pair<unsigned, unsigned>> invalid = {
+      {0, 0x01}, {0, 0x02}, {0, 0x0b}, {0, 0x0d}, {0, 0x0e}, {0, 0x0f},
+      {0, 0x10}, {0, 0x11}, {0, 0x12}, {0, 0x13}, {0, 0x16}, {0, 0x1a},
+      {0, 0x85}, {0, 0x86}, {1, 0x00}, {1, 0x01}, {1, 0x02}, {1, 0x06},
+      {1, 0x07}, {1, 0x08}, {1, 0x09}, {1, 0x0a}, {1, 0x0c}, {1, 0x0d},
+      {1, 0x0e}, {1, 0x0f}, {1, 0x16}, {1, 0x1c}, {1, 0x20}, {1, 0x21},
+      {1, 0x22}, {1, 0x24}, {1, 0x2c}, {1, 0x2d}, {1, 0x80}, {1, 0x81}};
+  auto strip = [](std::string_view t) {
+    while (!t.empty() && t.back() == ' ')
+      t.remove_suffix(1);
+    return t;
+  };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string in;
+  bool outdated = false;
+  for (std::string_view whole : ls) {
+    if (whole.find_first_not_of(' ') == std::string_view::npos) {
+      in.clear();
+      continue;
+    }
+    std::string_view l = whole.substr(0, 256);
+    if (l.starts_with("Self-test Log (NVMe Log 0x06")) {
+      in = "selftest";
+      outdated = false;
+    } else if (l.starts_with("Error Information (NVMe Log 0x01, ")) {
+      in = "errors";
+    } else if (in == "selftest") {
+      // "%2u   %-17s %-33s": the number, three blanks, the description and
+      // the status in their columns.
+      if (l.size() < 24 || !digit(l[1]) || !(l[0] == ' ' || digit(l[0])) ||
+          l.substr(2, 3) != "   " || l[22] != ' ' || outdated)
+        continue;
+      std::string_view desc = strip(l.substr(5, 17)),
+                       st = strip(l.substr(23, 33));
+      if (desc == "Extended" && st == "Completed without error")
+        outdated = true;
+      if (st == "Fatal or unknown test error" ||
+          st == "Completed: unknown failed segment" ||
+          st == "Completed: failed segments")
+        r->failedtest = true;
+    } else if (in == "errors") {
+      std::vector<std::string> words;
+      std::string w;
+      for (char c : std::string(l) + " ") {
+        if (c != ' ') {
+          w += c;
+        } else if (!w.empty()) {
+          words.push_back(w);
+          w.clear();
+        }
+      }
+      auto number = [&](const std::string &t) {
+        return !t.empty() && std::all_of(t.begin(), t.end(), digit);
+      };
+      if (words.size() < 5 || !number(words[0]) || !number(words[1]))
+        continue;
+      unsigned field = 0;
+      if (words[4] == "-") {
+        field = 0xffff;
+      } else if (words[4].size() == 6 && words[4].compare(0, 2, "0x") == 0 &&
+                 hexdigs(words[4].substr(2)).size() == 4) {
+        for (char d : hexdigs(words[4].substr(2)))
+          field = field * 16 + static_cast<unsigned>(d);
+      } else {
+        continue;
+      }
+      std::pair<unsigned, unsigned> code{(field >> 9) & 7, (field >> 1) & 0xff};
+      if ((code.first != 0 || code.second != 0) &&
+          std::find(invalid.begin(), invalid.end(), code) == invalid.end())
+        r->deverror = true;
+    }
+  }
+}
+
 // The view of a whole report. A section counts where its marker line
 // starts within the first 128 KiB, which the program reads ahead to find
 // it. Every line of smartctl's passes, but the section, which becomes the
 // ATA attribute table with the lines that smartctl prints before it.
 inline result table(std::string_view report) {
-  result r{"", 0, 0, false, "", false, false, 0};
+  result r{"", 0, 0, false, "", false, false, 0, false, false};
   std::size_t at = 0, mark = 0;
   for (std::string_view raw : lines(report)) {
     if (text(raw).starts_with("SMART/Health Information")) {
@@ -585,8 +672,13 @@ inline result table(std::string_view report) {
   }
   if (!r.section) {
     r.table = report;
+    logs(lines(report), &r);
     return r;
   }
+  std::vector<std::string_view> passed = lines(report.substr(0, mark));
+  for (std::string_view l : lines(after(report.substr(mark))))
+    passed.push_back(l);
+  logs(passed, &r);
   r.table = before(report.substr(0, mark));
   r.table += "SMART Attributes Data Structure revision number: 1\n"
              "Vendor Specific SMART Attributes with Thresholds:\n" +

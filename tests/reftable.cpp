@@ -89,13 +89,19 @@ want deftable(std::string_view report, int st, const std::string &dev) {
   return w;
 }
 
-// The ATA view: smartctl's status, with 16 for a failing Pre-fail row
-// where smartctl made its health check.
+// The ATA view: smartctl's status, with 32 for a failing row where
+// smartctl's health check passed, 16 for a failing Pre-fail row where it
+// failed, 128 for a failed self-test that counts and 64 for an error of the
+// drive's in its error log.
 want atatable(std::string_view report, int st) {
   ref::ata::result r = ref::ata::table(report);
   int bits = r.health == "PASSED" && r.marginal   ? 32
              : r.health == "FAILED!" && r.failing ? 16
                                                   : 0;
+  if (r.failedtest)
+    bits += 128;
+  if (r.deverror)
+    bits += 64;
   want w{r.table, "", st | bits};
   if (r.dropped != 0)
     w.err = "tolvane: the ATA table has no ID left for " +

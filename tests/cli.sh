@@ -161,14 +161,12 @@ EOF
   ctx=
 }
 
-# The reports of every smartctl release that users run, each listed in
-# data/releases/runs with the exit status smartctl gave and the options it
-# was run with. Each goes through the stand-in, run with those options, and
-# through standard input, in both views: the output is the checked-in one,
-# which the second reading gives too, and standard error and the exit
-# status are the second reading's.
-case_releases() {
-  rel=$data/releases
+# fixtureruns: every run that $rel/runs lists, a line each (the report,
+# smartctl's status, the options it was run with and the device), in both
+# views, through the stand-in, run with those options, and on standard
+# input: the output is the checked-in one, which the second reading gives
+# too, and standard error and the exit status are the second reading's.
+fixtureruns() {
   while read -r f st opts; do
     dev=${opts##* }
     # tolvane gives smartctl -A first, then the others in their order.
@@ -181,7 +179,7 @@ case_releases() {
       view=ata
       [ "$v" = out ] && set -- && view=table
       for how in "$dev" -; do
-        at="releases/$f.txt, $view view, $how"
+        at="${rel##*/}/$f.txt, $view view, $how"
         "$reftable" "$@" "$rel/$f.txt" "$st" "$how" >"$tmp/refout" \
           2>"$tmp/referr"
         want=$?
@@ -203,6 +201,81 @@ case_releases() {
       done
     done
   done <"$rel/runs"
+}
+
+# The reports of every smartctl release that users run, each listed in
+# data/releases/runs with the exit status smartctl gave and the options it
+# was run with.
+case_releases() {
+  rel=$data/releases
+  fixtureruns
+}
+
+# The runs of each release on drives whose self-test and error logs hold
+# chosen entries, as runs lists them. The ATA view's status is smartctl's,
+# 0 in every one of them, with the bits that smartctl gives an ATA disk in
+# the same state: 128 where the newest failed self-test is not outdated by
+# a newer extended one that passed, 64 where the error log holds an error of
+# the drive's own; 7.3 prints no NVMe self-test log, so only its error log
+# counts.
+case_logs() {
+  rel=$data/logs
+  fixtureruns
+  # the state | the ATA view's status with -a, 7.4 and later | 7.3's
+  while IFS='|' read -r state want want73; do
+    for r in 7.3 7.4 7.5 head; do
+      w=$want
+      [ "$r" = 7.3 ] && w=$want73
+      f=$r-$state-a
+      dev=/dev/nvme0
+      case $state in *-n1) dev=/dev/nvme0n1 ;; esac
+      ctx="logs/$f.txt, ATA view"
+      STANDIN_REPORT=$rel/$f.txt run --ata -a "$dev"
+      expect_rc "$w"
+      "$timeout" 20 "$tolvane" --ata - <"$rel/$f.txt" >"$tmp/out" 2>"$tmp/err"
+      rc=$?
+      ctx="$ctx, on standard input"
+      expect_rc "$w"
+      ctx="logs/$f.txt, default view"
+      STANDIN_REPORT=$rel/$f.txt run -a "$dev"
+      expect_rc 0
+    done
+  done <<EOF
+st-none|0|0
+st-short-ok|0|0
+st-fail7|128|0
+st-fail6|128|0
+st-fail-then-ext-ok|0|0
+st-running|0|0
+st-otherns|128|0
+st-otherns-n1|128|0
+st-unsupported|0|0
+el-none|0|0
+el-invalid-field|0|0
+el-device|64|64
+el-elpe0|0|0
+el-unread|0|0
+EOF
+  ctx=
+  # the other runs | the ATA view's status through the stand-in
+  while IFS='|' read -r f want; do
+    opts=$(sed -n "s|^$f [0-9]* ||p" "$rel/runs")
+    ctx="logs/$f.txt, ATA view"
+    # shellcheck disable=SC2086
+    STANDIN_REPORT=$rel/$f.txt run --ata $opts
+    expect_rc "$want"
+  done <<EOF
+7.4-st-fail7-l-selftest|128
+7.5-st-fail7-l-selftest|128
+7.5-el-device-l-error|64
+7.4-st-fail7-H-l-selftest|128
+7.5-st-fail-then-ext-ok-A-l-error-l-selftest|0
+head-el-device-A-l-error-l-selftest|64
+7.3-el-device-A-l-error-l-selftest|64
+7.5-st-fail7-n-standby-A-i-H|0
+7.4-el-device-n-standby-A-i-H|0
+EOF
+  ctx=
 }
 
 # smartctl could not read the device: what it said after its banner goes to

@@ -388,15 +388,9 @@ an ATA disk|$data/ata-sda-info.txt|sda|QEMU ATA DISK
 EOT
 }
 
-# munin's own alarms, from munin-node running smart_ with the example's
-# settings file as it is (tolvane's path made the built one's, and the
-# stand-in first on the plugin's PATH), through munin-update's poll to
-# munin-limits' states and alert. The stand-in answers with the health
-# check, and its exit status, only where smartctl was asked for it (-H);
-# otherwise with the same report without it, which smartctl exits 0 for.
-# It all runs in private mount, network and PID namespaces: munin's
-# folders, /dev and the loopback are theirs, and nothing outlives them.
-case_limits() {
+# needmunin: munin-node, munin-update and munin-limits, as root, with
+# smart_ and what they need; writes the script that runs them, $tmp/munin.
+needmunin() {
   needsmart
   if [ "$(id -u)" -ne 0 ] || [ -n "$nsuser" ]; then
     skip "root, for munin-update and munin-limits, which run as the munin user"
@@ -411,12 +405,11 @@ case_limits() {
   command -v ip >/dev/null || skip "ip, for the loopback (Debian package iproute2)"
   command -v setpriv >/dev/null || skip "setpriv (Debian package util-linux)"
   mkdir "$tmp/conf.d"
-  sed "s|/usr/bin/tolvane|$bin/tolvane|" "$conf" >"$tmp/conf.d/tolvane"
   printf '[smart_*]\nenv.PATH %s\n' "$mpath" >"$tmp/conf.d/standin"
   # munin TMP: sets munin up in the namespaces that devns made, with the
   # settings in TMP/conf.d, polls once and leaves munin-limits' states and
   # alert in TMP. munin-node stays in the foreground, so that it ends with
-  # the namespace.
+  # the namespace. The stand-in behaves as STANDIN_MODE says.
   cat >"$tmp/munin" <<'EOT'
 set -e
 t=$1
@@ -451,9 +444,9 @@ contact.alerts.always_send warning critical
   address 127.0.0.1
 EOC
 env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin STANDIN_LOG="$STANDIN_LOG" \
-  STANDIN_MODE=when STANDIN_WHEN='* -H *' STANDIN_REPORT="$STANDIN_REPORT" \
-  STANDIN_EXIT="$STANDIN_EXIT" STANDIN_ELSE="$STANDIN_ELSE" \
-  /usr/sbin/munin-node --foreground &
+  STANDIN_MODE="$STANDIN_MODE" STANDIN_WHEN="$STANDIN_WHEN" \
+  STANDIN_REPORT="$STANDIN_REPORT" STANDIN_EXIT="$STANDIN_EXIT" \
+  STANDIN_ELSE="$STANDIN_ELSE" /usr/sbin/munin-node --foreground &
 i=0
 until perl -MIO::Socket::INET -e 'exit !IO::Socket::INET->new("127.0.0.1:4949")'; do
   i=$((i + 1))
@@ -475,6 +468,57 @@ fi
 cp /var/lib/munin/limits "$t/limits"
 [ ! -e /var/lib/munin/alerts ] || cp /var/lib/munin/alerts "$t/alerts"
 EOT
+}
+
+# pollmunin WHY REPORT STATUS STATES: one poll by munin, the stand-in
+# printing REPORT and exiting STATUS (as STANDIN_MODE and STANDIN_ELSE
+# say): the fields' states that are not ok, each "NAME STATE" after a
+# newline in STATES, printf's form, must be munin-limits', each with its
+# alert. WHY names the run.
+pollmunin() {
+  rm -f "$tmp/limits" "$tmp/alerts" "$log/else"
+  STANDIN_LOG=$log STANDIN_REPORT=$2 STANDIN_EXIT=$3 \
+    STANDIN_MODE=${STANDIN_MODE:-} STANDIN_WHEN=${STANDIN_WHEN:-} \
+    STANDIN_ELSE=${STANDIN_ELSE:-} \
+    "$timeout" -k 5 60 "$unshare" --mount --net --pid --fork --kill-child \
+    --propagation private /bin/sh "$tmp/devns" "$tmp/keep" nvme0 \
+    /bin/sh "$tmp/munin" "$tmp" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  what="$1"
+  expect_status 0 "$what: munin"
+  if [ "$rc" -ne 0 ]; then
+    echo "  $what: munin's output, then its standard error:"
+    sed 's/^/  /' "$tmp/out"
+    echo "  --"
+    sed 's/^/  /' "$tmp/err"
+    return
+  fi
+  # Only fields that munin saw have a state, ok or not.
+  grep -q ';smart_nvme0;Temperature_Celsius;state ok$' "$tmp/limits" ||
+    fail "$what: munin-limits saw no Temperature_Celsius: $(cat "$tmp/limits")"
+  sed -n 's/^localhost;localhost;smart_nvme0;\([^;]*\);state \(.*\)$/\1 \2/p' \
+    "$tmp/limits" | grep -v ' ok$' | sort >"$tmp/got"
+  # shellcheck disable=SC2059
+  printf "$4" | sort >"$tmp/want"
+  same "$tmp/want" "$tmp/got" "$what: munin-limits' states differ"
+  while read -r f s; do
+    s=$(echo "$s" | tr '[:lower:]' '[:upper:]')
+    grep -q "^	${s}s: .*$f is " "$tmp/alerts" 2>/dev/null ||
+      fail "$what: no alert for $f: $(cat "$tmp/alerts" 2>/dev/null)"
+  done <"$tmp/want"
+}
+
+# munin's own alarms, from munin-node running smart_ with the example's
+# settings file as it is (tolvane's path made the built one's, and the
+# stand-in first on the plugin's PATH), through munin-update's poll to
+# munin-limits' states and alert. The stand-in answers with the health
+# check, and its exit status, only where smartctl was asked for it (-H);
+# otherwise with the same report without it, which smartctl exits 0 for.
+# It all runs in private mount, network and PID namespaces: munin's
+# folders, /dev and the loopback are theirs, and nothing outlives them.
+case_limits() {
+  needmunin
+  sed "s|/usr/bin/tolvane|$bin/tolvane|" "$conf" >"$tmp/conf.d/tolvane"
   # A drive near the end of its rated life, and one whose spare threshold
   # is reserved.
   for u in 98 99 100; do
@@ -493,41 +537,17 @@ EOT
       s/^\(Available Spare Threshold: *\).*/\110%/" \
       "$data/nvme0-health-passed.txt" >"$tmp/spare$sp.txt"
   done
+  STANDIN_MODE=when
+  STANDIN_WHEN='* -H *'
   # why | report | smartctl's status | the fields' states that are not ok
   while IFS='|' read -r why rep st states; do
-    rm -f "$tmp/limits" "$tmp/alerts" "$log/else"
     sed '/^SMART overall-health/,/^$/d' "$rep" >"$tmp/nohealth.txt"
-    STANDIN_LOG=$log STANDIN_REPORT=$rep STANDIN_EXIT=$st STANDIN_ELSE=$tmp/nohealth.txt \
-      "$timeout" 60 "$unshare" --mount --net --pid --fork --kill-child \
-      --propagation private /bin/sh "$tmp/devns" "$tmp/keep" nvme0 \
-      /bin/sh "$tmp/munin" "$tmp" >"$tmp/out" 2>"$tmp/err"
-    rc=$?
+    STANDIN_ELSE=$tmp/nohealth.txt
     on=${rep##*/}
     case $rep in "$tmp"/*) on="$on, made from nvme0-health-passed.txt" ;; esac
-    what="$why (munin on $on, smartctl's status $st)"
-    expect_status 0 "$what: munin"
-    if [ "$rc" -ne 0 ]; then
-      echo "  $what: munin's output, then its standard error:"
-      sed 's/^/  /' "$tmp/out"
-      echo "  --"
-      sed 's/^/  /' "$tmp/err"
-      continue
-    fi
+    pollmunin "$why (munin on $on, smartctl's status $st)" "$rep" "$st" "$states"
     [ ! -e "$log/else" ] ||
       fail "$what: smartctl was run without -H: $(tr '\n' ' ' <"$log/args")"
-    # Only fields that munin saw have a state, ok or not.
-    grep -q ';smart_nvme0;Temperature_Celsius;state ok$' "$tmp/limits" ||
-      fail "$what: munin-limits saw no Temperature_Celsius: $(cat "$tmp/limits")"
-    sed -n 's/^localhost;localhost;smart_nvme0;\([^;]*\);state \(.*\)$/\1 \2/p' \
-      "$tmp/limits" | grep -v ' ok$' | sort >"$tmp/got"
-    # shellcheck disable=SC2059
-    printf "$states" | sort >"$tmp/want"
-    same "$tmp/want" "$tmp/got" "$what: munin-limits' states differ"
-    while read -r f s; do
-      s=$(echo "$s" | tr '[:lower:]' '[:upper:]')
-      grep -q "^	${s}s: .*$f is " "$tmp/alerts" 2>/dev/null ||
-        fail "$what: no alert for $f: $(cat "$tmp/alerts" 2>/dev/null)"
-    done <"$tmp/want"
   done <<EOT
 a healthy drive|$data/nvme0-health-passed.txt|0|
 critical warning 0x04|$data/nvme0-health-warning-0x04.txt|8|Critical_Warning critical\nsmartctl_exit_status warning\n
@@ -538,6 +558,34 @@ a reserved spare threshold|$tmp/reserved.txt|0|
 the spare at its threshold|$tmp/spare10.txt|0|
 the spare just below its threshold|$tmp/spare9.txt|0|smartctl_exit_status warning\n
 the spare below its threshold|$tmp/spare3.txt|0|Available_Reservd_Space critical\nsmartctl_exit_status warning\n
+EOT
+}
+
+# The logs' verdict reaches munin's alarms: with smart_'s own -a, which
+# asks smartctl for the logs, and the view chosen by the environment, a
+# drive whose newest self-test failed, or whose error log holds an error of
+# its own, warns through the exit status, as an ATA disk does; a failure
+# that a newer extended test outdated, and invalid commands that a driver
+# sent, do not. The stand-in replays smartctl's own runs of 7.4 and 7.5,
+# which print the NVMe self-test log (Debian 12's 7.3 prints none).
+case_logs() {
+  needmunin
+  printf '[smart_nvme*]\nuser root\nenv.smartpath %s\nenv.TOLVANE_TABLE ata\n' \
+    "$bin/tolvane" >"$tmp/conf.d/tolvane"
+  logs=$data/logs
+  # why | report | the fields' states that are not ok
+  while IFS='|' read -r why f states; do
+    pollmunin "$why (munin with smartargs -a, on logs/$f.txt)" \
+      "$logs/$f.txt" 0 "$states"
+    printf '%s\n' -A -a -n standby -i /dev/nvme0 >"$tmp/wantargs"
+    same "$tmp/wantargs" "$log/args" "$what: smartctl's arguments differ"
+  done <<EOT
+the newest self-test failed|7.4-st-fail7-a|smartctl_exit_status warning\n
+the newest, extended, self-test failed|7.5-st-fail6-a|smartctl_exit_status warning\n
+a failure that an extended test outdated|7.5-st-fail-then-ext-ok-a|
+a test that passed|7.4-st-short-ok-a|
+invalid fields in commands only|7.5-el-invalid-field-a|
+a read error|7.4-el-device-a|smartctl_exit_status warning\n
 EOT
 }
 

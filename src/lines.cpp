@@ -101,14 +101,17 @@ const char *lnname(lnlong *l, const char *p, const char *q, const char *nul,
 }
 
 // In the value: it is read as it streams past, and where it runs on past
-// the kept start, its digits take the place of its text at the end.
+// the kept start, its digits take the place of its text at the end. A byte
+// past the kept start can change the value without being a part of it: a
+// fourth digit in a group makes 1.600.6003 read as 1, where the kept
+// 1.600.600 would read as 1600600.
 const char *lnvalue(lnlong *l, const char *p, const char *q, bool kept) {
   bool begun = numbegun(l->num);
   const char *b = begun ? p : skipws(p, q);
   const char *r = numread(&l->num, p, q);
   if (!begun && numbegun(l->num))
     l->numat = l->n + (kept ? static_cast<std::size_t>(b - p) : 0);
-  if (!kept && r > b)
+  if (!kept && (begun || r > b))
     l->spilled = true;
   if (numended(l->num))
     l->at = lpast;

@@ -129,6 +129,14 @@ TEST(lnread, shortened) {
       std::string(248, 'n') + ": 9,223,372,036,854,775,808",
       std::string(255, 'n') + ":0x1",
       std::string(256, 'n') + ":1",
+      // A byte past the kept start that ends a grouped value, or spoils
+      // it, wherever the cut falls.
+      std::string(246, 'n') + ":1.600.6003",
+      std::string(247, 'n') + ":1.600.6003",
+      std::string(248, 'n') + ":1.600.600 x",
+      std::string(246, 'n') + ":1\xe2\x80\xaf" "600\xe2\x80\xaf" "6003",
+      std::string(249, 'n') + ":12.345.6",
+      std::string(250, 'n') + ":41.5 Celsius",
       blanks,
       blanks + "x",
       blanks + "\r",

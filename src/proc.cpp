@@ -164,17 +164,13 @@ struct failure {
   _exit(127);
 }
 
-// Runs the file argv[0] names, looked up on path as execvp looks it up, but
-// for one thing: a file that the kernel cannot run is not then run by
-// /bin/sh, as posix_spawnp does not, so that smartctl is a program and never
-// some text that stands under its name.
+// Runs the file argv[0] names, a name without a slash, looked up on path as
+// execvp looks it up, but for one thing: a file that the kernel cannot run
+// is not then run by /bin/sh, as posix_spawnp does not, so that smartctl is
+// a program and never some text that stands under its name.
 void execpath(const plan &p) {
   const char *file = p.argv[0];
   std::size_t flen = std::strlen(file);
-  if (std::strchr(file, '/') != nullptr) {
-    execve(file, p.argv, environ);
-    return;
-  }
   bool denied = false;
   char buf[PATH_MAX];
   for (const char *dir = p.path;;) {

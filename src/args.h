@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "convert.h"
+#include "view.h"
 
 // What the command line asks for.
 enum class ask {

@@ -5,12 +5,7 @@
 #include <cstdint>
 
 #include "lines.h"
-
-// The ways a report can be printed.
-enum class view {
-  table, // the default table: numbered rows, values scaled into 0..100
-  ata,   // smartctl's own output for an ATA disk, the NVMe lines as its table
-};
+#include "view.h"
 
 // How a conversion ended.
 enum class cvend {

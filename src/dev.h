@@ -2,8 +2,6 @@
 // /dev, in folders where none but root can change or make an entry.
 #pragma once
 
-#include <string_view>
-
 // What a device path was found to be.
 enum class devkind {
   drive,   // a drive's node: smartctl is given the path it resolves to
@@ -16,9 +14,3 @@ enum class devkind {
 // to give smartctl where dev is a drive or missing; never prints or exits.
 // A dev that a message could not show as it is (see issafe) is refused.
 devkind checkdev(const char *dev, const char *type, char *path);
-
-// Whether a character device of major number maj is a drive's node, or a
-// RAID controller's that type talks to its drives through, by the names
-// that devices, the text of /proc/devices, gives maj among its character
-// devices: true only where it names maj and every name it gives is such.
-bool isdrivechr(std::string_view devices, unsigned maj, const char *type);

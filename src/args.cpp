@@ -1,11 +1,11 @@
 #include "args.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "quote.h"
@@ -13,55 +13,207 @@
 
 namespace {
 
-// tolvane's own options, beside the letters of smartctl's.
-constexpr char kata = 1;
+// What an option does.
+enum class does : unsigned char {
+  pass,    // smartctl's reading option: checked, then passed on
+  always,  // -A, which smartctl always gets first
+  ata,     // tolvane's view
+  help,    // print the help
+  version, // print the version
+  ignore,  // smartctl's other options, left out with the value they take
+};
 
+// What an option takes.
 enum argkind : unsigned char {
-  knone, // takes no value
-  kreq,  // takes one: after '=', or the next argument
-  kopt,  // takes one only after '='
+  knone, // no value
+  kreq,  // a value: after '=', in the same argument, or the next argument
+  kopt,  // in its long form, a value after '=' only; its short form none
 };
 
-struct longopt {
-  std::string_view name;
-  char letter; // the short option it means, kata, or 0 for one ignored
+// What a check makes of an option's value.
+enum class taken : unsigned char {
+  pass,  // it goes on to smartctl
+  leave, // it stays out, as smartctl's options that tolvane does not pass
+  wrong, // the command line is wrong, for the reason it told
+};
+
+struct parser;
+using checkfn = taken (*)(parser *p, const char *opt, std::string_view v);
+
+// An option of tolvane's or smartctl's, in its long form, its short form,
+// or both: aliases share a letter.
+struct option {
+  std::string_view name; // the long name, or empty for none
+  char letter;           // the short option, or 0 for none
   argkind arg;
+  does what;
+  checkfn check;          // for one that passes on with a value
+  int place;              // for one that reaches smartctl, its place in the
+                          // help, from 1
+  std::string_view value; // for one that passes on with a value, its
+                          // value's name in the usage
 };
 
-// smartctl's long options, and tolvane's --ata, which getopt_long lets a
-// caller shorten to any prefix that is no other's.
-constexpr longopt klong[] = {
-    {"abort", 0, knone},        {"all", 'a', knone},
-    {"ata", kata, knone},       {"attributes", 'A', knone},
-    {"badsum", 0, kreq},        {"capabilities", 'c', knone},
-    {"captive", 0, knone},      {"copyright", 0, knone},
-    {"device", 'd', kreq},      {"drivedb", 0, kreq},
-    {"firmwarebug", 'F', kreq}, {"format", 0, kreq},
-    {"get", 0, kreq},           {"health", 'H', knone},
-    {"help", 'h', knone},       {"identify", 0, kopt},
-    {"info", 'i', knone},       {"json", 0, kopt},
-    {"license", 0, knone},      {"log", 'l', kreq},
-    {"nocheck", 'n', kreq},     {"offlineauto", 0, kreq},
-    {"presets", 0, kreq},       {"quietmode", 0, kreq},
-    {"report", 0, kreq},        {"saveauto", 0, kreq},
-    {"scan", 0, knone},         {"scan-open", 0, knone},
-    {"set", 0, kreq},           {"smart", 0, kreq},
-    {"test", 0, kreq},          {"tolerance", 'T', kreq},
-    {"usage", 'h', knone},      {"vendorattribute", 'v', kreq},
-    {"version", 'V', knone},    {"xall", 0, knone},
+// Keep the first fault: later ones follow from it.
+template <typename... T> void tell(cmdline *c, const char *fmt, T... a) {
+  if (c->why[0] == '\0')
+    std::snprintf(c->why, sizeof c->why, fmt, a...);
+}
+
+// Tells that the value v of the option opt is not what it must be.
+void refuse(cmdline *c, const char *opt, std::string_view v, const char *why) {
+  char q[kquotelen];
+  tell(c, "%s: %.*s %s", opt, static_cast<int>(fmtquote(q, v)), q, why);
+}
+
+// Where the options are read, and what they hold so far.
+struct parser {
+  cmdline *c;
+  bool help, version;
+  std::size_t dslot; // where in c->opts the device type's value stands, or 0
 };
 
-// smartctl's short options that take a value, and those that take none.
-constexpr std::string_view kshortval = "bBdfFglnoPqrsStTv";
-constexpr std::string_view kshort = "aAcChHijVxX?";
+taken devtype(parser *p, const char *opt, std::string_view v) {
+  typecheck t = checktype(v);
+  if (t.ok)
+    return taken::pass;
+  if (t.writes == nullptr) {
+    refuse(p->c, opt, v, "is not a device type that tolvane takes");
+    return taken::wrong;
+  }
+  char q[kquotelen];
+  tell(p->c,
+       "%s: with %.*s smartctl %s; smartctl run by your own rights can "
+       "still give tolvane a report: smartctl -A -d TYPE DEVICE | tolvane -",
+       opt, static_cast<int>(fmtquote(q, v)), q, t.writes);
+  return taken::wrong;
+}
+
+// A log that writes to the drive, or that prints raw pages, is left out.
+taken logtype(parser *p, const char *opt, std::string_view v) {
+  logcheck l = checklog(v);
+  if (l == logcheck::none) {
+    refuse(p->c, opt, v, "is not a log type");
+    return taken::wrong;
+  }
+  return l == logcheck::reads ? taken::pass : taken::leave;
+}
+
+taken powermode(parser *p, const char *opt, std::string_view v) {
+  fault f = checkmode(v);
+  if (f.why == nullptr)
+    return taken::pass;
+  refuse(p->c, opt, f.part, f.why);
+  return taken::wrong;
+}
+
+// Checks v with is, and where it fails says why.
+template <bool (*is)(std::string_view), const char *why>
+taken word(parser *p, const char *opt, std::string_view v) {
+  if (is(v))
+    return taken::pass;
+  refuse(p->c, opt, v, why);
+  return taken::wrong;
+}
+
+constexpr char knotvendor[] = "is not ID,FORMAT[:BYTEORDER][,NAME]";
+constexpr char knotbug[] = "is not a firmware bug type";
+constexpr char knottolerance[] = "is not a tolerance";
+
+// Every option that tolvane reads, its own and smartctl's, the long ones in
+// order of their names: getopt_long lets a caller shorten a long name to
+// any prefix that is no other's, and an ambiguous one is told in this
+// order.
+constexpr option kopts[] = {
+    {"abort", 'X', knone, does::ignore, nullptr, 0, ""},
+    {"all", 'a', knone, does::pass, nullptr, 1, ""},
+    {"ata", 0, knone, does::ata, nullptr, 0, ""},
+    {"attributes", 'A', knone, does::always, nullptr, 7, ""},
+    {"badsum", 'b', kreq, does::ignore, nullptr, 0, ""},
+    {"capabilities", 'c', knone, does::pass, nullptr, 2, ""},
+    {"captive", 'C', knone, does::ignore, nullptr, 0, ""},
+    {"copyright", 0, knone, does::ignore, nullptr, 0, ""},
+    {"device", 'd', kreq, does::pass, devtype, 3, "TYPE"},
+    {"drivedb", 'B', kreq, does::ignore, nullptr, 0, ""},
+    {"firmwarebug", 'F', kreq, does::pass, word<isfwbug, knotbug>, 10, "TYPE"},
+    {"format", 'f', kreq, does::ignore, nullptr, 0, ""},
+    {"get", 'g', kreq, does::ignore, nullptr, 0, ""},
+    {"health", 'H', knone, does::pass, nullptr, 4, ""},
+    {"help", 'h', knone, does::help, nullptr, 0, ""},
+    {"identify", 0, kopt, does::ignore, nullptr, 0, ""},
+    {"info", 'i', knone, does::pass, nullptr, 5, ""},
+    {"json", 'j', kopt, does::ignore, nullptr, 0, ""},
+    {"license", 0, knone, does::ignore, nullptr, 0, ""},
+    {"log", 'l', kreq, does::pass, logtype, 6, "TYPE"},
+    {"nocheck", 'n', kreq, does::pass, powermode, 8, "MODE"},
+    {"offlineauto", 'o', kreq, does::ignore, nullptr, 0, ""},
+    {"presets", 'P', kreq, does::ignore, nullptr, 0, ""},
+    {"quietmode", 'q', kreq, does::ignore, nullptr, 0, ""},
+    {"report", 'r', kreq, does::ignore, nullptr, 0, ""},
+    {"saveauto", 'S', kreq, does::ignore, nullptr, 0, ""},
+    {"scan", 0, knone, does::ignore, nullptr, 0, ""},
+    {"scan-open", 0, knone, does::ignore, nullptr, 0, ""},
+    {"set", 0, kreq, does::ignore, nullptr, 0, ""},
+    {"smart", 's', kreq, does::ignore, nullptr, 0, ""},
+    {"test", 't', kreq, does::ignore, nullptr, 0, ""},
+    {"tolerance", 'T', kreq, does::pass, word<istolerance, knottolerance>, 11,
+     "TYPE"},
+    {"usage", 'h', knone, does::help, nullptr, 0, ""},
+    {"vendorattribute", 'v', kreq, does::pass, word<isvendorattr, knotvendor>,
+     9, "ID,FORMAT"},
+    {"version", 'V', knone, does::version, nullptr, 0, ""},
+    {"xall", 'x', knone, does::ignore, nullptr, 0, ""},
+    {"", '?', knone, does::help, nullptr, 0, ""},
+};
+
+// What the short form of o takes: kopt is for the long form alone.
+constexpr argkind shortarg(const option &o) {
+  return o.arg == kreq ? kreq : knone;
+}
+
+// The table holds together: each long name once, in order; each letter
+// with one meaning, whichever of its rows gives it; each option that
+// passes on with a value checked and named in the usage; each that
+// reaches smartctl in a place of its own in the help.
+constexpr bool consistent() {
+  int nplaces = 0;
+  for (const option &o : kopts)
+    nplaces += o.place > 0 ? 1 : 0;
+  for (std::size_t i = 0; i < std::size(kopts); i++) {
+    const option &a = kopts[i];
+    bool reaches = a.what == does::pass || a.what == does::always;
+    if ((a.name.empty() && a.letter == 0) ||
+        (a.what == does::pass && a.arg != knone &&
+         (a.check == nullptr || a.value.empty())) ||
+        (a.check != nullptr && a.what != does::pass) ||
+        (reaches != (a.place > 0)) || a.place > nplaces ||
+        (reaches && (a.letter == 0 || a.name.empty())))
+      return false;
+    for (std::size_t j = i + 1; j < std::size(kopts); j++) {
+      const option &b = kopts[j];
+      if (!a.name.empty() && !b.name.empty() && a.name >= b.name)
+        return false;
+      if (reaches && a.place == b.place)
+        return false;
+      if (a.letter != 0 && a.letter == b.letter &&
+          (a.what != b.what || shortarg(a) != shortarg(b) ||
+           a.check != b.check))
+        return false;
+    }
+  }
+  return true;
+}
+static_assert(consistent(), "the option table disagrees with itself");
 
 // The option that name, the text after "--" up to any '=', means: the one
 // it spells, or else the only one it begins; null for none, or for several,
 // with *several set.
-const longopt *findlong(std::string_view name, bool *several) {
-  const longopt *found = nullptr;
+const option *findlong(std::string_view name, bool *several) {
+  const option *found = nullptr;
   *several = false;
-  for (const longopt &o : klong) {
+  for (const option &o : kopts) {
+    if (o.name.empty())
+      continue;
     if (o.name == name) {
       *several = false;
       return &o;
@@ -74,225 +226,94 @@ const longopt *findlong(std::string_view name, bool *several) {
   return *several ? nullptr : found;
 }
 
-// Tells the fault that fmt and a say, as printf would, unless one was
-// found before: the first is the one told.
-template <typename... T> void tell(cmdline *c, const char *fmt, T... a) {
-  if (c->why[0] == '\0')
-    std::snprintf(c->why, sizeof c->why, fmt, a...);
+const option *findshort(char letter) {
+  const option *o =
+      std::find_if(std::begin(kopts), std::end(kopts),
+                   [letter](const option &e) { return e.letter == letter; });
+  return letter != 0 && o != std::end(kopts) ? o : nullptr;
 }
 
-// Tells that the value v of the option opt is not what it must be.
-void fault(cmdline *c, const char *opt, std::string_view v, const char *why) {
-  char q[kquotelen];
-  tell(c, "%s: %.*s %s", opt, static_cast<int>(fmtquote(q, v)), q, why);
-}
+// "-a", "-b" and on: the short options as smartctl is given them.
+constexpr std::array<std::array<char, 3>, 128> kdashed = [] {
+  std::array<std::array<char, 3>, 128> d{};
+  for (std::size_t c = 0; c < d.size(); c++)
+    d[c] = {'-', static_cast<char>(c), '\0'};
+  return d;
+}();
 
-bool isalnumc(char ch) {
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-         (ch >= '0' && ch <= '9');
+const char *dashed(char letter) {
+  return kdashed[static_cast<unsigned char>(letter) & 0x7f].data();
 }
-
-// A value that smartctl cannot take for an option, that no shell or
-// terminal would make more of, and that is made of alnum and the bytes of
-// punct.
-bool isword(std::string_view v, std::string_view punct) {
-  return !v.empty() && v.size() <= kvalmax && v[0] != '-' &&
-         std::all_of(v.begin(), v.end(), [punct](char ch) {
-           return isalnumc(ch) || punct.find(ch) != std::string_view::npos;
-         });
-}
-
-bool isoneof(std::string_view v, std::initializer_list<std::string_view> l) {
-  return std::find(l.begin(), l.end(), v) != l.end();
-}
-
-// An exit status as smartctl takes one: 0 to 255, in at most three digits.
-bool isstatus(std::string_view s) {
-  unsigned n = 0;
-  const char *end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, n);
-  return s.size() <= 3 && r.ec == std::errc{} && r.ptr == end && n <= 255;
-}
-
-// MODE[,STATUS[,STATUS2]], as smartctl's -n takes it; never takes no
-// status.
-bool checkmode(cmdline *c, const char *opt, std::string_view v) {
-  std::size_t comma = v.find(',');
-  std::string_view mode = v.substr(0, comma);
-  if (!isoneof(mode, {"never", "sleep", "standby", "idle"})) {
-    fault(c, opt, mode, "is not a power mode");
-    return false;
-  }
-  if (comma == std::string_view::npos)
-    return true;
-  if (mode == "never") {
-    fault(c, opt, v, "has a status, which never does not take");
-    return false;
-  }
-  std::string_view rest = v.substr(comma + 1);
-  for (int n = 0;; n++) {
-    std::size_t next = rest.find(',');
-    if (n == 2) {
-      fault(c, opt, v, "has more than two statuses");
-      return false;
-    }
-    std::string_view s = rest.substr(0, next);
-    if (!isstatus(s)) {
-      fault(c, opt, s, "is not an exit status of 0 to 255");
-      return false;
-    }
-    if (next == std::string_view::npos)
-      return true;
-    rest = rest.substr(next + 1);
-  }
-}
-
-// ID,FORMAT[:BYTEORDER][,NAME], as smartctl's -v takes it: ID is 1 to 255,
-// or N for all.
-bool isvendorattr(std::string_view v) {
-  if (!isword(v, ",:_()/"))
-    return false;
-  std::size_t comma = v.find(',');
-  if (comma == std::string_view::npos || comma + 1 == v.size())
-    return false;
-  std::string_view id = v.substr(0, comma);
-  return id == "N" || (isstatus(id) && id != "0" && id[0] != '0');
-}
-
-bool check(cmdline *c, char letter, const char *opt, std::string_view v) {
-  switch (letter) {
-  case 'd': {
-    typecheck t = checktype(v);
-    if (t.ok)
-      return true;
-    if (t.writes == nullptr) {
-      fault(c, opt, v, "is not a device type that tolvane takes");
-      return false;
-    }
-    char q[kquotelen];
-    tell(c,
-         "%s: with %.*s smartctl %s; smartctl run by your own rights can "
-         "still give tolvane a report: smartctl -A -d TYPE DEVICE | tolvane -",
-         opt, static_cast<int>(fmtquote(q, v)), q, t.writes);
-    return false;
-  }
-  case 'n':
-    return checkmode(c, opt, v);
-  case 'v':
-    if (isvendorattr(v))
-      return true;
-    fault(c, opt, v, "is not ID,FORMAT[:BYTEORDER][,NAME]");
-    return false;
-  case 'F':
-    if (isword(v, ""))
-      return true;
-    fault(c, opt, v, "is not a firmware bug type");
-    return false;
-  case 'T':
-    if (isoneof(v, {"normal", "conservative", "permissive", "verypermissive"}))
-      return true;
-    fault(c, opt, v, "is not a tolerance");
-    return false;
-  default: // 'l'
-    if (checklog(v) != logcheck::none)
-      return true;
-    fault(c, opt, v, "is not a log type");
-    return false;
-  }
-}
-
-// Where the options are read, and what they hold so far.
-struct parser {
-  cmdline *c;
-  bool help, version;
-  std::size_t dslot; // where in c->argv the device type stands, or 0
-};
 
 bool push(parser *p, const char *a) {
   cmdline *c = p->c;
-  // Room for the device and the null.
-  if (c->argc + 2 >= kargmax) {
-    tell(c, "more options than smartctl is given: %zu at most", kargmax - 4);
+  if (c->nopts == koptmax) {
+    tell(c, "more options than smartctl is given: %zu at most", koptmax);
     return false;
   }
-  c->argv[c->argc++] = a;
+  c->opts[c->nopts++] = a;
   return true;
 }
 
-// The option letter, as the caller wrote it opt, with its value v if it
-// takes one (null where none was left for it).
-void option(parser *p, char letter, const char *opt, const char *v) {
-  switch (letter) {
-  case kata:
+// The option o, as the caller wrote it opt, with its value v if it takes
+// one (null where none was left for it).
+void take(parser *p, const option &o, const char *opt, const char *v) {
+  switch (o.what) {
+  case does::ata:
     p->c->v = view::ata;
     return;
-  case 'h':
-  case '?':
+  case does::help:
     p->help = true;
     return;
-  case 'V':
+  case does::version:
     p->version = true;
     return;
-  case 'a':
-    push(p, "-a");
+  case does::always:
+  case does::ignore:
     return;
-  case 'c':
-    push(p, "-c");
-    return;
-  case 'H':
-    push(p, "-H");
-    return;
-  case 'i':
-    push(p, "-i");
-    return;
-  case 'l':
-  case 'd':
-  case 'n':
-  case 'v':
-  case 'F':
-  case 'T':
+  case does::pass:
     break;
-  default: // -A is always given; the rest never
+  }
+  if (o.arg == knone) {
+    push(p, dashed(o.letter));
     return;
   }
   if (v == nullptr) {
     tell(p->c, "%s needs a value", opt);
     return;
   }
-  if (!check(p->c, letter, opt, v))
+  if (o.check(p, opt, v) != taken::pass)
     return;
-  // A log that writes to the drive, or that prints raw pages, is left out.
-  if (letter == 'l' && checklog(v) != logcheck::reads)
-    return;
-  if (letter == 'd')
-    p->c->type = v;
-  // A second device type replaces the first, where it stood: smartctl
-  // takes one alone.
-  if (letter == 'd' && p->dslot != 0) {
-    p->c->argv[p->dslot] = v;
+  if (o.letter != 'd') {
+    if (push(p, dashed(o.letter)))
+      push(p, v);
     return;
   }
-  static constexpr const char *kflag[] = {"-d", "-n", "-v", "-F", "-T", "-l"};
-  const char *flag = kflag[std::string_view("dnvFTl").find(letter)];
-  if (push(p, flag) && push(p, v) && letter == 'd')
-    p->dslot = p->c->argc - 1;
+  // A second device type replaces the first, where it stood: smartctl
+  // takes one alone.
+  p->c->type = v;
+  if (p->dslot != 0)
+    p->c->opts[p->dslot] = v;
+  else if (push(p, dashed(o.letter)) && push(p, v))
+    p->dslot = p->c->nopts - 1;
 }
 
 // Tells that the long option a, "--" and all, is ambiguous, naming the
 // options that the name before any '=' begins.
 void ambiguous(cmdline *c, std::string_view a) {
   std::string_view name = a.substr(2, a.find('=') - 2);
+  auto begins = [name](const option &o) {
+    return !o.name.empty() && o.name.starts_with(name);
+  };
   char list[192] = "";
   std::size_t n = 0;
-  auto left = std::count_if(
-      std::begin(klong), std::end(klong),
-      [name](const longopt &o) { return o.name.starts_with(name); });
-  for (const longopt &o : klong) {
-    if (!o.name.starts_with(name))
+  auto left = std::count_if(std::begin(kopts), std::end(kopts), begins);
+  for (const option &o : kopts) {
+    if (!begins(o))
       continue;
     left--;
     const char *sep = n == 0 ? "" : left == 0 ? " or " : ", ";
-    // Room for this one and for what says that more were left out.
+    // Leave room for this one and for the mark that more were left out.
     if (n + std::strlen(sep) + 2 + o.name.size() + 5 >= sizeof list) {
       std::strcpy(list + n, ", ...");
       break;
@@ -319,7 +340,7 @@ int readlong(parser *p, const char *a, char *const *next, int n) {
   std::string_view body(a + 2);
   std::size_t eq = body.find('=');
   bool several = false;
-  const longopt *o = findlong(body.substr(0, eq), &several);
+  const option *o = findlong(body.substr(0, eq), &several);
   if (o == nullptr) {
     if (several)
       ambiguous(p->c, a);
@@ -334,16 +355,16 @@ int readlong(parser *p, const char *a, char *const *next, int n) {
     if (eq != std::string_view::npos)
       tell(p->c, "%s takes no value", opt);
     else
-      option(p, o->letter, opt, nullptr);
+      take(p, *o, opt, nullptr);
     return 0;
   }
   if (eq != std::string_view::npos) {
-    option(p, o->letter, opt, a + 2 + eq + 1);
+    take(p, *o, opt, a + 2 + eq + 1);
     return 0;
   }
   if (o->arg == kopt)
     return 0;
-  option(p, o->letter, opt, n > 0 ? next[0] : nullptr);
+  take(p, *o, opt, n > 0 ? next[0] : nullptr);
   return n > 0 ? 1 : 0;
 }
 
@@ -353,18 +374,20 @@ int readlong(parser *p, const char *a, char *const *next, int n) {
 int readshort(parser *p, const char *a, char *const *next, int n) {
   for (const char *s = a + 1; *s != '\0'; s++) {
     char opt[3] = {'-', *s, '\0'};
-    if (kshortval.find(*s) == std::string_view::npos) {
-      if (kshort.find(*s) == std::string_view::npos)
-        unknown(p->c, opt);
-      else
-        option(p, *s, opt, nullptr);
+    const option *o = findshort(*s);
+    if (o == nullptr) {
+      unknown(p->c, opt);
+      continue;
+    }
+    if (shortarg(*o) == knone) {
+      take(p, *o, opt, nullptr);
       continue;
     }
     if (s[1] != '\0') {
-      option(p, *s, opt, s + 1);
+      take(p, *o, opt, s + 1);
       return 0;
     }
-    option(p, *s, opt, n > 0 ? next[0] : nullptr);
+    take(p, *o, opt, n > 0 ? next[0] : nullptr);
     return n > 0 ? 1 : 0;
   }
   return 0;
@@ -401,24 +424,13 @@ void readopts(parser *p, char *const *args, int n) {
 // Tells what is wrong with dev, the last argument, as a device: that
 // smartctl would take it for an option, before any fault of the options
 // before it.
-void checkdev(cmdline *c, const char *dev) {
+void checklast(cmdline *c, const char *dev) {
   if (dev[0] == '\0') {
     tell(c, "%s", "the device is empty");
   } else if (dev[0] == '-' && dev[1] != '\0') {
     char q[kquotelen];
     tell(c, "no device: the last argument, %.*s, begins with '-'",
          static_cast<int>(fmtquote(q, dev)), q);
-  }
-}
-
-// Sets the device dev, or "-" for standard input.
-void setdev(cmdline *c, const char *dev) {
-  if (std::strcmp(dev, "-") != 0) {
-    // push left room for it.
-    c->dev = dev;
-    c->argv[c->argc++] = dev;
-  } else if (c->type != nullptr) {
-    tell(c, "%s", "-d does not go with -");
   }
 }
 
@@ -435,6 +447,52 @@ void settable(cmdline *c, const char *table) {
        static_cast<int>(fmtquote(q, table)), q);
 }
 
+// Text written into a buffer of n bytes, cut to fit, always NUL-terminated.
+struct text {
+  char *dst;
+  std::size_t n, len;
+};
+
+void add(text *t, std::string_view s) {
+  std::size_t k = std::min(s.size(), t->n - 1 - t->len);
+  std::memcpy(t->dst + t->len, s.data(), k);
+  t->len += k;
+  t->dst[t->len] = '\0';
+}
+
+// The options that reach smartctl, in their places in the help.
+template <typename F> void inplace(F f) {
+  for (int at = 1;; at++) {
+    const option *o =
+        std::find_if(std::begin(kopts), std::end(kopts),
+                     [at](const option &e) { return e.place == at; });
+    if (o == std::end(kopts))
+      return;
+    f(*o);
+  }
+}
+
+// Adds the words of s to the paragraph t, a line at most width bytes, its
+// current line of *col bytes so far.
+void fill(text *t, std::size_t *col, std::string_view s, std::size_t width,
+          std::size_t indent) {
+  while (!s.empty()) {
+    std::size_t sp = s.find(' ');
+    std::string_view w = s.substr(0, sp);
+    if (*col != 0 && *col + 1 + w.size() > width) {
+      add(t, "\n");
+      add(t, std::string_view("                ", indent));
+      *col = indent;
+    } else if (*col != 0 && *col != indent) {
+      add(t, " ");
+      (*col)++;
+    }
+    add(t, w);
+    *col += w.size();
+    s.remove_prefix(sp == std::string_view::npos ? s.size() : sp + 1);
+  }
+}
+
 } // namespace
 
 void parseargs(int argc, char *const argv[], const char *table, cmdline *c) {
@@ -443,17 +501,15 @@ void parseargs(int argc, char *const argv[], const char *table, cmdline *c) {
   c->dev = nullptr;
   c->type = nullptr;
   c->why[0] = '\0';
-  c->argc = 0;
-  c->argv[c->argc++] = "smartctl";
-  c->argv[c->argc++] = "-A";
+  c->nopts = 0;
   parser p{c, false, false, 0};
   if (argc < 2) {
     tell(c, "%s", "no device given");
-    c->what = ask::usage;
+    c->what = ask::wrong;
     return;
   }
   const char *last = argv[argc - 1];
-  checkdev(c, last);
+  checklast(c, last);
   readopts(&p, argv + 1, argc - 2);
   // Read as options too, the last argument may ask for the help or the
   // version; what else is wrong with it is that it is no device, told first.
@@ -463,13 +519,104 @@ void parseargs(int argc, char *const argv[], const char *table, cmdline *c) {
     p.help = q.help;
     p.version = q.version;
   }
-  setdev(c, last);
+  if (std::strcmp(last, "-") != 0)
+    c->dev = last;
+  else if (c->type != nullptr)
+    tell(c, "%s", "-d does not go with -");
   settable(c, table);
-  c->argv[c->argc] = nullptr;
   if (p.help)
     c->what = ask::help;
   else if (p.version)
     c->what = ask::version;
   else if (c->why[0] != '\0')
-    c->what = ask::usage;
+    c->what = ask::wrong;
+}
+
+std::size_t mkargv(const cmdline &c, const char *path, const char *argv[]) {
+  std::size_t n = 0;
+  argv[n++] = "smartctl";
+  argv[n++] = "-A";
+  for (std::size_t i = 0; i < c.nopts; i++)
+    argv[n++] = c.opts[i];
+  argv[n++] = path;
+  argv[n] = nullptr;
+  return n;
+}
+
+std::size_t fmtusage(char *dst, std::size_t n) {
+  text t{dst, n, 0};
+  dst[0] = '\0';
+  constexpr std::size_t kwidth = 79;
+  constexpr std::string_view kstart = "usage: tolvane ";
+  // tolvane's own view, smartctl's flags in one cluster, as its manual
+  // lists them, then each option with a value.
+  char flags[64] = "[-";
+  std::size_t nf = 2;
+  for (char l :
+       std::string_view("aAbBcCdDeEfFgGhHiIjJkKlLmMnNoOpPqQrRsStTuUvVwWxXyYzZ"))
+    for (const option &o : kopts)
+      if (o.letter == l && o.place > 0 && shortarg(o) == knone &&
+          !o.name.empty() && nf + 2 < sizeof flags)
+        flags[nf++] = l;
+  flags[nf++] = ']';
+  add(&t, kstart);
+  std::size_t col = kstart.size();
+  for (const option &o : kopts)
+    if (o.what == does::ata)
+      fill(&t, &col, "[--" + std::string(o.name) + "]", kwidth, kstart.size());
+  fill(&t, &col, {flags, nf}, kwidth, kstart.size());
+  inplace([&](const option &o) {
+    if (shortarg(o) == knone)
+      return;
+    char item[80];
+    int k = std::snprintf(item, sizeof item, "[-%c %.*s]", o.letter,
+                          static_cast<int>(o.value.size()), o.value.data());
+    // One item is one word, whatever its value's name holds.
+    std::string_view w(item, static_cast<std::size_t>(k));
+    if (col + 1 + w.size() > kwidth) {
+      add(&t, "\n");
+      add(&t, std::string_view("                ", kstart.size()));
+      col = kstart.size();
+    } else {
+      add(&t, " ");
+      col++;
+    }
+    add(&t, w);
+    col += w.size();
+  });
+  fill(&t, &col, "DEVICE", kwidth, kstart.size());
+  add(&t, "\n       tolvane");
+  for (const option &o : kopts)
+    if (o.what == does::ata)
+      add(&t, " [--" + std::string(o.name) + "]");
+  add(&t, " -\n");
+  return t.len;
+}
+
+std::size_t fmthelp(char *dst, std::size_t n) {
+  text t{dst, n, 0};
+  dst[0] = '\0';
+  constexpr std::size_t kwidth = 72;
+  std::size_t col = 0;
+  int total = 0;
+  inplace([&total](const option &) { total++; });
+  fill(&t, &col, "smartctl's reading options", kwidth, 0);
+  int at = 0;
+  inplace([&](const option &o) {
+    at++;
+    char w[8];
+    const char *after = at == total ? "," : at + 1 == total ? "" : ",";
+    std::snprintf(w, sizeof w, "-%c%s", o.letter, after);
+    fill(&t, &col, w, kwidth, 0);
+    if (at + 1 == total)
+      fill(&t, &col, "and", kwidth, 0);
+  });
+  fill(&t, &col,
+       "short or long, are checked and passed on to it, its other options "
+       "ignored; the device is a drive under /dev. - reads a report from "
+       "standard input. --ata, or TOLVANE_TABLE=ata in the environment, "
+       "chooses the ATA view. The manual page, tolvane(1), tells the rest.",
+       kwidth, 0);
+  add(&t, "\n");
+  return t.len;
 }

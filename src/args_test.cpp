@@ -12,6 +12,7 @@ namespace {
 struct parsed {
   cmdline c;
   std::string smart;
+  std::size_t argc; // how many arguments smartctl gets, its name among them
 };
 
 parsed parse(const std::vector<std::string> &words) {
@@ -26,12 +27,15 @@ parsed parse(const std::vector<std::string> &words) {
   parseargs(static_cast<int>(w.size()), argv.data(), nullptr, &p.c);
   if (p.c.what != ask::run)
     p.smart = "not run: " + std::string(p.c.why);
-  for (std::size_t i = 1; p.c.what == ask::run && i < p.c.argc; i++) {
+  // smartctl's arguments, the device as given where there is one.
+  const char *sargv[kargmax];
+  std::size_t argc = mkargv(p.c, p.c.dev, sargv) - (p.c.dev == nullptr);
+  for (std::size_t i = 1; p.c.what == ask::run && i < argc; i++) {
     if (i > 1)
       p.smart += ' ';
-    p.smart += p.c.argv[i];
+    p.smart += sargv[i];
   }
-  EXPECT_EQ(p.c.argv[p.c.argc], nullptr);
+  p.argc = argc;
   // The pointers into w go with it.
   p.c.dev = p.c.dev != nullptr ? "(device)" : nullptr;
   return p;
@@ -248,7 +252,7 @@ TEST(args, refused) {
   };
   for (const auto &c : cases) {
     cmdline p = parse(c.args).c;
-    EXPECT_EQ(p.what, ask::usage) << c.why;
+    EXPECT_EQ(p.what, ask::wrong) << c.why;
     EXPECT_STREQ(p.why, c.why);
   }
 }
@@ -271,9 +275,9 @@ TEST(args, asks) {
       {{"-V"}, ask::version},
       {{"--vers", "/dev/sda"}, ask::version},
       // A value is no option, whatever it reads.
-      {{"-d", "--help", "/dev/sda"}, ask::usage},
-      {{"-n", "-h", "/dev/sda"}, ask::usage},
-      {{"--", "-h", "/dev/sda"}, ask::usage},
+      {{"-d", "--help", "/dev/sda"}, ask::wrong},
+      {{"-n", "-h", "/dev/sda"}, ask::wrong},
+      {{"--", "-h", "/dev/sda"}, ask::wrong},
       {{"-?", "/dev/sda"}, ask::help},
       {{"-"}, ask::run},
   };
@@ -296,12 +300,12 @@ TEST(args, bounded) {
     many.emplace_back("-H");
   many.emplace_back("/dev/sda");
   cmdline c = parse(many).c;
-  EXPECT_EQ(c.what, ask::usage);
+  EXPECT_EQ(c.what, ask::wrong);
   EXPECT_STREQ(c.why, "more options than smartctl is given: 252 at most");
   many.erase(many.begin() + 252, many.end() - 1);
-  c = parse(many).c;
-  EXPECT_EQ(c.what, ask::run);
-  EXPECT_EQ(c.argc, kargmax - 1);
+  parsed p = parse(many);
+  EXPECT_EQ(p.c.what, ask::run);
+  EXPECT_EQ(p.argc, kargmax - 1);
 }
 
 } // namespace

@@ -134,7 +134,9 @@ TEST(lnread, shortened) {
       std::string(246, 'n') + ":1.600.6003",
       std::string(247, 'n') + ":1.600.6003",
       std::string(248, 'n') + ":1.600.600 x",
-      std::string(246, 'n') + ":1\xe2\x80\xaf" "600\xe2\x80\xaf" "6003",
+      std::string(246, 'n') + ":1\xe2\x80\xaf"
+                              "600\xe2\x80\xaf"
+                              "6003",
       std::string(249, 'n') + ":12.345.6",
       std::string(250, 'n') + ":41.5 Celsius",
       blanks,

@@ -1,11 +1,14 @@
 #include "outcome.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <sys/wait.h>
 
+#include "args.h"
 #include "quote.h"
 
 namespace {
@@ -19,6 +22,14 @@ constexpr int kprefail = 0x10;
 constexpr int kmarginal = 0x20;
 constexpr int kerrlog = 0x40;
 constexpr int kselftest = 0x80;
+
+// Exit statuses when the tool cannot be run, as env(1) and nice(1) have them.
+constexpr int knotfound = 127;
+constexpr int knoexec = 126;
+
+constexpr char knodrive[] =
+    "not a drive: tolvane reads block devices and NVMe, "
+    "SCSI generic and bsg nodes under /dev";
 
 // Adds a line, as printf makes it of fmt, to what o says; a line that
 // would not fit is cut.
@@ -134,4 +145,36 @@ void judge(outcome *o, view v, const char *dev, const cvresult &r, int st) {
   } else {
     o->status = finish(o, v, dev, r, st);
   }
+}
+
+void judgeargs(outcome *o, const char *why) {
+  o->len = 0;
+  note(o, "tolvane: %s\n", why);
+  o->len += fmtusage(o->note + o->len, knotemax - o->len);
+  o->status = 2;
+}
+
+void judgedev(outcome *o, const char *dev) {
+  o->len = 0;
+  char q[kquotelen];
+  note(o, "tolvane: %.*s: %s\n", static_cast<int>(fmtquote(q, dev)), q,
+       knodrive);
+  o->status = 2;
+}
+
+void judgestart(outcome *o, int err, const char *call) {
+  o->len = 0;
+  if (call != nullptr) {
+    noterr(o, call, err);
+    o->status = 1;
+    return;
+  }
+  noterr(o, "cannot run smartctl", err);
+  o->status = err == ENOENT ? knotfound : knoexec;
+}
+
+void judgewrite(outcome *o, int err) {
+  o->len = 0;
+  noterr(o, "write error", err);
+  o->status = 1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 
 namespace {
@@ -32,6 +33,33 @@ bool takenum(std::string_view *t, std::uint32_t lo, std::uint32_t hi) {
 bool isoneof(std::string_view t, const std::string_view *b,
              const std::string_view *e) {
   return std::find(b, e, t) != e;
+}
+
+bool isoneof(std::string_view t, std::initializer_list<std::string_view> l) {
+  return isoneof(t, l.begin(), l.end());
+}
+
+bool isalnumc(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+         (ch >= '0' && ch <= '9');
+}
+
+// A value that smartctl cannot take for an option, that no shell or
+// terminal would make more of, and that is made of alnum and the bytes of
+// punct.
+bool isword(std::string_view v, std::string_view punct) {
+  return !v.empty() && v.size() <= kvalmax && v[0] != '-' &&
+         std::all_of(v.begin(), v.end(), [punct](char ch) {
+           return isalnumc(ch) || punct.find(ch) != std::string_view::npos;
+         });
+}
+
+// An exit status as smartctl takes one: 0 to 255, in at most three digits.
+bool isstatus(std::string_view s) {
+  unsigned n = 0;
+  const char *end = s.data() + s.size();
+  auto r = std::from_chars(s.data(), end, n);
+  return s.size() <= 3 && r.ec == std::errc{} && r.ptr == end && n <= 255;
 }
 
 // Takes ",N", a count of at least lo, from the front of *t, if it is there.
@@ -196,4 +224,45 @@ logcheck checklog(std::string_view t) {
   if (isreading(t))
     return logcheck::reads;
   return isnever(t) ? logcheck::never : logcheck::none;
+}
+
+fault checkmode(std::string_view v) {
+  std::size_t comma = v.find(',');
+  std::string_view mode = v.substr(0, comma);
+  if (!isoneof(mode, {"never", "sleep", "standby", "idle"}))
+    return {mode, "is not a power mode"};
+  if (comma == std::string_view::npos)
+    return {v, nullptr};
+  if (mode == "never")
+    return {v, "has a status, which never does not take"};
+  std::string_view rest = v.substr(comma + 1);
+  for (int n = 0;; n++) {
+    std::size_t next = rest.find(',');
+    if (n == 2)
+      return {v, "has more than two statuses"};
+    std::string_view s = rest.substr(0, next);
+    if (!isstatus(s))
+      return {s, "is not an exit status of 0 to 255"};
+    if (next == std::string_view::npos)
+      return {v, nullptr};
+    rest = rest.substr(next + 1);
+  }
+}
+
+bool isvendorattr(std::string_view v) {
+  if (!isword(v, ",:_()/"))
+    return false;
+  std::size_t comma = v.find(',');
+  if (comma == std::string_view::npos || comma + 1 == v.size())
+    return false;
+  std::string_view id = v.substr(0, comma);
+  return id == "N" || (isstatus(id) && id != "0" && id[0] != '0');
+}
+
+bool isfwbug(std::string_view v) {
+  return isword(v, "");
+}
+
+bool istolerance(std::string_view v) {
+  return isoneof(v, {"normal", "conservative", "permissive", "verypermissive"});
 }

@@ -3,7 +3,18 @@
 // -l, those with which smartctl only reads.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+
+// The longest value of -v and -F that passes on.
+constexpr std::size_t kvalmax = 64;
+
+// What is wrong with a value: the part of it that a message shows, and
+// why; why is null where nothing is.
+struct fault {
+  std::string_view part;
+  const char *why;
+};
 
 // What tolvane makes of a device type.
 struct typecheck {
@@ -34,3 +45,21 @@ enum class logcheck {
 // scterc with values or a flag, sataphy,reset, sasphy,reset, gplog,
 // smartlog, nvmelog, tapealert, tapedevstat and zdevstat never pass.
 logcheck checklog(std::string_view t);
+
+// Checks v, a value of -n, MODE[,STATUS[,STATUS2]] as smartctl takes it:
+// MODE never, sleep, standby or idle, never without a status, and each
+// STATUS an exit status of 0 to 255, in at most three digits.
+fault checkmode(std::string_view v);
+
+// Whether v, a value of -v, is ID,FORMAT[:BYTEORDER][,NAME] as smartctl
+// takes it: ID 1 to 255, or N for all, and at most kvalmax bytes of
+// letters, digits and ",:_()/", not beginning with '-'.
+bool isvendorattr(std::string_view v);
+
+// Whether v, a value of -F, is a firmware bug's name: at most kvalmax
+// letters and digits.
+bool isfwbug(std::string_view v);
+
+// Whether v, a value of -T, is a tolerance: normal, conservative,
+// permissive or verypermissive.
+bool istolerance(std::string_view v);

@@ -37,8 +37,16 @@ enum class taken : unsigned char {
   wrong, // the command line is wrong, for the reason it told
 };
 
-struct parser;
-using checkfn = taken (*)(parser *p, const char *opt, std::string_view v);
+// The checks of the values that pass on, one for each kind of value.
+enum class value : unsigned char {
+  none,      // the option takes no value that passes on
+  devtype,   // -d: a device type with which smartctl only reads
+  logtype,   // -l: a log type
+  powermode, // -n: MODE[,STATUS[,STATUS2]]
+  vendor,    // -v: ID,FORMAT[:BYTEORDER][,NAME]
+  fwbug,     // -F: a firmware bug's name
+  tolerance, // -T: a tolerance
+};
 
 // An option of tolvane's or smartctl's, in its long form, its short form,
 // or both: aliases share a letter.
@@ -47,10 +55,10 @@ struct option {
   char letter;           // the short option, or 0 for none
   argkind arg;
   does what;
-  checkfn check;          // for one that passes on with a value
+  value check;            // for one that passes on with a value, its check
   int place;              // for one that reaches smartctl, its place in the
                           // help, from 1
-  std::string_view value; // for one that passes on with a value, its
+  std::string_view usage; // for one that passes on with a value, the
                           // value's name in the usage
 };
 
@@ -73,16 +81,16 @@ struct parser {
   std::size_t dslot; // where in c->opts the device type's value stands, or 0
 };
 
-taken devtype(parser *p, const char *opt, std::string_view v) {
+taken devtype(cmdline *c, const char *opt, std::string_view v) {
   typecheck t = checktype(v);
   if (t.ok)
     return taken::pass;
   if (t.writes == nullptr) {
-    refuse(p->c, opt, v, "is not a device type that tolvane takes");
+    refuse(c, opt, v, "is not a device type that tolvane takes");
     return taken::wrong;
   }
   char q[kquotelen];
-  tell(p->c,
+  tell(c,
        "%s: with %.*s smartctl %s; smartctl run by your own rights can "
        "still give tolvane a report: smartctl -A -d TYPE DEVICE | tolvane -",
        opt, static_cast<int>(fmtquote(q, v)), q, t.writes);
@@ -90,85 +98,122 @@ taken devtype(parser *p, const char *opt, std::string_view v) {
 }
 
 // A log that writes to the drive, or that prints raw pages, is left out.
-taken logtype(parser *p, const char *opt, std::string_view v) {
+taken logtype(cmdline *c, const char *opt, std::string_view v) {
   logcheck l = checklog(v);
   if (l == logcheck::none) {
-    refuse(p->c, opt, v, "is not a log type");
+    refuse(c, opt, v, "is not a log type");
     return taken::wrong;
   }
   return l == logcheck::reads ? taken::pass : taken::leave;
 }
 
-taken powermode(parser *p, const char *opt, std::string_view v) {
+taken powermode(cmdline *c, const char *opt, std::string_view v) {
   fault f = checkmode(v);
   if (f.why == nullptr)
     return taken::pass;
-  refuse(p->c, opt, f.part, f.why);
+  refuse(c, opt, f.part, f.why);
   return taken::wrong;
 }
 
-// Checks v with is, and where it fails says why.
-template <bool (*is)(std::string_view), const char *why>
-taken word(parser *p, const char *opt, std::string_view v) {
+// Checks v with is, and where it fails tells why.
+taken word(cmdline *c, const char *opt, std::string_view v,
+           bool (*is)(std::string_view), const char *why) {
   if (is(v))
     return taken::pass;
-  refuse(p->c, opt, v, why);
+  refuse(c, opt, v, why);
   return taken::wrong;
 }
 
-constexpr char knotvendor[] = "is not ID,FORMAT[:BYTEORDER][,NAME]";
-constexpr char knotbug[] = "is not a firmware bug type";
-constexpr char knottolerance[] = "is not a tolerance";
+taken check(cmdline *c, value k, const char *opt, std::string_view v) {
+  switch (k) {
+  case value::devtype:
+    return devtype(c, opt, v);
+  case value::logtype:
+    return logtype(c, opt, v);
+  case value::powermode:
+    return powermode(c, opt, v);
+  case value::vendor:
+    return word(c, opt, v, isvendorattr, "is not ID,FORMAT[:BYTEORDER][,NAME]");
+  case value::fwbug:
+    return word(c, opt, v, isfwbug, "is not a firmware bug type");
+  case value::tolerance:
+    return word(c, opt, v, istolerance, "is not a tolerance");
+  case value::none:
+    break;
+  }
+  return taken::pass;
+}
 
 // Every option that tolvane reads, its own and smartctl's, the long ones in
 // order of their names: getopt_long lets a caller shorten a long name to
 // any prefix that is no other's, and an ambiguous one is told in this
 // order.
 constexpr option kopts[] = {
-    {"abort", 'X', knone, does::ignore, nullptr, 0, ""},
-    {"all", 'a', knone, does::pass, nullptr, 1, ""},
-    {"ata", 0, knone, does::ata, nullptr, 0, ""},
-    {"attributes", 'A', knone, does::always, nullptr, 7, ""},
-    {"badsum", 'b', kreq, does::ignore, nullptr, 0, ""},
-    {"capabilities", 'c', knone, does::pass, nullptr, 2, ""},
-    {"captive", 'C', knone, does::ignore, nullptr, 0, ""},
-    {"copyright", 0, knone, does::ignore, nullptr, 0, ""},
-    {"device", 'd', kreq, does::pass, devtype, 3, "TYPE"},
-    {"drivedb", 'B', kreq, does::ignore, nullptr, 0, ""},
-    {"firmwarebug", 'F', kreq, does::pass, word<isfwbug, knotbug>, 10, "TYPE"},
-    {"format", 'f', kreq, does::ignore, nullptr, 0, ""},
-    {"get", 'g', kreq, does::ignore, nullptr, 0, ""},
-    {"health", 'H', knone, does::pass, nullptr, 4, ""},
-    {"help", 'h', knone, does::help, nullptr, 0, ""},
-    {"identify", 0, kopt, does::ignore, nullptr, 0, ""},
-    {"info", 'i', knone, does::pass, nullptr, 5, ""},
-    {"json", 'j', kopt, does::ignore, nullptr, 0, ""},
-    {"license", 0, knone, does::ignore, nullptr, 0, ""},
-    {"log", 'l', kreq, does::pass, logtype, 6, "TYPE"},
-    {"nocheck", 'n', kreq, does::pass, powermode, 8, "MODE"},
-    {"offlineauto", 'o', kreq, does::ignore, nullptr, 0, ""},
-    {"presets", 'P', kreq, does::ignore, nullptr, 0, ""},
-    {"quietmode", 'q', kreq, does::ignore, nullptr, 0, ""},
-    {"report", 'r', kreq, does::ignore, nullptr, 0, ""},
-    {"saveauto", 'S', kreq, does::ignore, nullptr, 0, ""},
-    {"scan", 0, knone, does::ignore, nullptr, 0, ""},
-    {"scan-open", 0, knone, does::ignore, nullptr, 0, ""},
-    {"set", 0, kreq, does::ignore, nullptr, 0, ""},
-    {"smart", 's', kreq, does::ignore, nullptr, 0, ""},
-    {"test", 't', kreq, does::ignore, nullptr, 0, ""},
-    {"tolerance", 'T', kreq, does::pass, word<istolerance, knottolerance>, 11,
-     "TYPE"},
-    {"usage", 'h', knone, does::help, nullptr, 0, ""},
-    {"vendorattribute", 'v', kreq, does::pass, word<isvendorattr, knotvendor>,
-     9, "ID,FORMAT"},
-    {"version", 'V', knone, does::version, nullptr, 0, ""},
-    {"xall", 'x', knone, does::ignore, nullptr, 0, ""},
-    {"", '?', knone, does::help, nullptr, 0, ""},
+    {"abort", 'X', knone, does::ignore, value::none, 0, ""},
+    {"all", 'a', knone, does::pass, value::none, 1, ""},
+    {"ata", 0, knone, does::ata, value::none, 0, ""},
+    {"attributes", 'A', knone, does::always, value::none, 7, ""},
+    {"badsum", 'b', kreq, does::ignore, value::none, 0, ""},
+    {"capabilities", 'c', knone, does::pass, value::none, 2, ""},
+    {"captive", 'C', knone, does::ignore, value::none, 0, ""},
+    {"copyright", 0, knone, does::ignore, value::none, 0, ""},
+    {"device", 'd', kreq, does::pass, value::devtype, 3, "TYPE"},
+    {"drivedb", 'B', kreq, does::ignore, value::none, 0, ""},
+    {"firmwarebug", 'F', kreq, does::pass, value::fwbug, 10, "TYPE"},
+    {"format", 'f', kreq, does::ignore, value::none, 0, ""},
+    {"get", 'g', kreq, does::ignore, value::none, 0, ""},
+    {"health", 'H', knone, does::pass, value::none, 4, ""},
+    {"help", 'h', knone, does::help, value::none, 0, ""},
+    {"identify", 0, kopt, does::ignore, value::none, 0, ""},
+    {"info", 'i', knone, does::pass, value::none, 5, ""},
+    {"json", 'j', kopt, does::ignore, value::none, 0, ""},
+    {"license", 0, knone, does::ignore, value::none, 0, ""},
+    {"log", 'l', kreq, does::pass, value::logtype, 6, "TYPE"},
+    {"nocheck", 'n', kreq, does::pass, value::powermode, 8, "MODE"},
+    {"offlineauto", 'o', kreq, does::ignore, value::none, 0, ""},
+    {"presets", 'P', kreq, does::ignore, value::none, 0, ""},
+    {"quietmode", 'q', kreq, does::ignore, value::none, 0, ""},
+    {"report", 'r', kreq, does::ignore, value::none, 0, ""},
+    {"saveauto", 'S', kreq, does::ignore, value::none, 0, ""},
+    {"scan", 0, knone, does::ignore, value::none, 0, ""},
+    {"scan-open", 0, knone, does::ignore, value::none, 0, ""},
+    {"set", 0, kreq, does::ignore, value::none, 0, ""},
+    {"smart", 's', kreq, does::ignore, value::none, 0, ""},
+    {"test", 't', kreq, does::ignore, value::none, 0, ""},
+    {"tolerance", 'T', kreq, does::pass, value::tolerance, 11, "TYPE"},
+    {"usage", 'h', knone, does::help, value::none, 0, ""},
+    {"vendorattribute", 'v', kreq, does::pass, value::vendor, 9, "ID,FORMAT"},
+    {"version", 'V', knone, does::version, value::none, 0, ""},
+    {"xall", 'x', knone, does::ignore, value::none, 0, ""},
+    {"", '?', knone, does::help, value::none, 0, ""},
 };
 
 // What the short form of o takes: kopt is for the long form alone.
 constexpr argkind shortarg(const option &o) {
   return o.arg == kreq ? kreq : knone;
+}
+
+// Whether a row holds together: it has a name or a letter; it is checked,
+// with its value named in the usage, where it passes on with a value, and
+// only then; it has a letter and a name, and a place in the help, where it
+// reaches smartctl, and only then.
+constexpr bool rowok(const option &o, int nplaces) {
+  bool reaches = o.what == does::pass || o.what == does::always;
+  bool valued = o.what == does::pass && o.arg != knone;
+  return (!o.name.empty() || o.letter != 0) &&
+         valued == (o.check != value::none) && valued == !o.usage.empty() &&
+         reaches == (o.place > 0) && o.place <= nplaces &&
+         (!reaches || (o.letter != 0 && !o.name.empty()));
+}
+
+// Whether two rows, a before b, agree: their long names in order, their
+// places apart, and a letter they share with one meaning.
+constexpr bool pairok(const option &a, const option &b) {
+  return (a.name.empty() || b.name.empty() || a.name < b.name) &&
+         (a.place == 0 || a.place != b.place) &&
+         (a.letter == 0 || a.letter != b.letter ||
+          (a.what == b.what && shortarg(a) == shortarg(b) &&
+           a.check == b.check));
 }
 
 // The table holds together: each long name once, in order; each letter
@@ -180,26 +225,11 @@ constexpr bool consistent() {
   for (const option &o : kopts)
     nplaces += o.place > 0 ? 1 : 0;
   for (std::size_t i = 0; i < std::size(kopts); i++) {
-    const option &a = kopts[i];
-    bool reaches = a.what == does::pass || a.what == does::always;
-    if ((a.name.empty() && a.letter == 0) ||
-        (a.what == does::pass && a.arg != knone &&
-         (a.check == nullptr || a.value.empty())) ||
-        (a.check != nullptr && a.what != does::pass) ||
-        (reaches != (a.place > 0)) || a.place > nplaces ||
-        (reaches && (a.letter == 0 || a.name.empty())))
+    if (!rowok(kopts[i], nplaces))
       return false;
-    for (std::size_t j = i + 1; j < std::size(kopts); j++) {
-      const option &b = kopts[j];
-      if (!a.name.empty() && !b.name.empty() && a.name >= b.name)
+    for (std::size_t j = i + 1; j < std::size(kopts); j++)
+      if (!pairok(kopts[i], kopts[j]))
         return false;
-      if (reaches && a.place == b.place)
-        return false;
-      if (a.letter != 0 && a.letter == b.letter &&
-          (a.what != b.what || shortarg(a) != shortarg(b) ||
-           a.check != b.check))
-        return false;
-    }
   }
   return true;
 }
@@ -282,7 +312,7 @@ void take(parser *p, const option &o, const char *opt, const char *v) {
     tell(p->c, "%s needs a value", opt);
     return;
   }
-  if (o.check(p, opt, v) != taken::pass)
+  if (check(p->c, o.check, opt, v) != taken::pass)
     return;
   if (o.letter != 'd') {
     if (push(p, dashed(o.letter)))
@@ -570,7 +600,7 @@ std::size_t fmtusage(char *dst, std::size_t n) {
       return;
     char item[80];
     int k = std::snprintf(item, sizeof item, "[-%c %.*s]", o.letter,
-                          static_cast<int>(o.value.size()), o.value.data());
+                          static_cast<int>(o.usage.size()), o.usage.data());
     // One item is one word, whatever its value's name holds.
     std::string_view w(item, static_cast<std::size_t>(k));
     if (col + 1 + w.size() > kwidth) {

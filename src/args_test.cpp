@@ -29,7 +29,9 @@ parsed parse(const std::vector<std::string> &words) {
     p.smart = "not run: " + std::string(p.c.why);
   // smartctl's arguments, the device as given where there is one.
   const char *sargv[kargmax];
-  std::size_t argc = mkargv(p.c, p.c.dev, sargv) - (p.c.dev == nullptr);
+  std::size_t argc = mkargv(p.c, p.c.dev, sargv);
+  if (p.c.dev == nullptr)
+    argc--;
   for (std::size_t i = 1; p.c.what == ask::run && i < argc; i++) {
     if (i > 1)
       p.smart += ' ';

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <sys/wait.h>
@@ -31,13 +30,10 @@ constexpr char knodrive[] =
     "not a drive: tolvane reads block devices and NVMe, "
     "SCSI generic and bsg nodes under /dev";
 
-// Adds a line, as printf makes it of fmt, to what o says; a line that
-// would not fit is cut.
-void note(outcome *o, const char *fmt, ...) {
-  std::va_list ap;
-  va_start(ap, fmt);
-  int n = std::vsnprintf(o->note + o->len, knotemax - o->len, fmt, ap);
-  va_end(ap);
+// Adds a line, as printf makes it of fmt and a, to what o says; a line
+// that would not fit is cut.
+template <typename... T> void note(outcome *o, const char *fmt, T... a) {
+  int n = std::snprintf(o->note + o->len, knotemax - o->len, fmt, a...);
   if (n > 0)
     o->len += std::min(static_cast<std::size_t>(n), knotemax - o->len - 1);
 }
@@ -97,7 +93,7 @@ int finish(outcome *o, view v, const char *dev, const cvresult &r, int st) {
     return 1;
   }
   if (dev == nullptr && r.empty) {
-    note(o, "tolvane: standard input: empty report\n");
+    note(o, "%s", "tolvane: standard input: empty report\n");
     return 1;
   }
   // smartctl opens every report of a drive it read with a part of its own:
@@ -106,8 +102,9 @@ int finish(outcome *o, view v, const char *dev, const cvresult &r, int st) {
   const char *who = dev != nullptr ? "smartctl" : "standard input";
   if (dev == nullptr && !r.section && !r.started) {
     if (v == view::table && !notemsg(o, r, who))
-      note(o, "tolvane: standard input: no health section, and no message "
-              "of smartctl's\n");
+      note(o, "%s",
+           "tolvane: standard input: no health section, and no message of "
+           "smartctl's\n");
     return 1;
   }
   int code = WIFEXITED(st) ? WEXITSTATUS(st) : 0;

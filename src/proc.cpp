@@ -1,5 +1,6 @@
 #include "proc.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -179,11 +180,11 @@ void execpath(const plan &p) {
         end != nullptr ? static_cast<std::size_t>(end - dir) : std::strlen(dir);
     // An empty entry is the current folder, as it is for execvp.
     if (dlen + 1 + flen < sizeof buf) {
-      std::memcpy(buf, dir, dlen);
+      std::copy_n(dir, dlen, buf);
       std::size_t n = dlen;
       if (dlen != 0)
         buf[n++] = '/';
-      std::memcpy(buf + n, file, flen + 1);
+      std::copy_n(file, flen + 1, buf + n);
       execve(buf, p.argv, environ);
       switch (errno) {
       case EACCES:

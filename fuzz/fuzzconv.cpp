@@ -139,12 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data,
   whole = {in.data(), in.size()};
   converted ata = convsrc(view::ata, memread, &whole);
   ref::ata::result want = ref::ata::table(in);
-  need(ata.out == want.table && ata.res.dropped == want.dropped &&
-           ata.res.failing == want.failing &&
-           ata.res.marginal == want.marginal &&
+  need(ata.out == want.table && ata.res.found.dropped == want.dropped &&
+           ata.res.found.failing == want.failing &&
+           ata.res.found.marginal == want.marginal &&
            ata.res.section == want.section &&
-           ata.res.failedtest == want.failedtest &&
-           ata.res.deverror == want.deverror,
+           ata.res.found.failedtest == want.failedtest &&
+           ata.res.found.deverror == want.deverror,
        "the ATA table differs from the independent reading");
   if (want.section)
     checkata(std::string_view(ata.out).substr(want.rows, want.end - want.rows));

@@ -138,7 +138,7 @@ int freeid(atatable *t) {
 }
 
 // Words that smartctl's own names shorten, and how.
-constexpr std::string_view kshort[][2] = {
+constexpr std::string_view kabbrev[][2] = {
     {"Information", "Info"}, {"Temperature", "Temp"}, {"Threshold", "Thresh"},
     {"Transition", "Trans"}, {"Controller", "Ctrl"},  {"Percentage", "Pct"},
     {"Available", "Avail"},  {"Integrity", "Intgr"},  {"Commands", "Cmds"},
@@ -150,9 +150,9 @@ constexpr std::string_view kshort[][2] = {
 
 const std::string_view *shortof(const char *w, std::size_t n) {
   std::string_view t(w, n);
-  const auto *s = std::find_if(std::begin(kshort), std::end(kshort),
+  const auto *s = std::find_if(std::begin(kabbrev), std::end(kabbrev),
                                [t](const auto &e) { return e[0] == t; });
-  return s != std::end(kshort) ? &(*s)[1] : nullptr;
+  return s != std::end(kabbrev) ? &(*s)[1] : nullptr;
 }
 
 // The length of the name of n bytes at s cut to at most max bytes, where a
@@ -280,8 +280,8 @@ constexpr std::size_t kidwidth = 3, ktypewidth = 10, kupdwidth = 9,
 // VALUE at or below a THRESH above 0.
 std::size_t fmtatarow(atatable *t, char *dst, const row &r) {
   bool failing = r.thresh > 0 && r.value <= r.thresh;
-  t->failing = t->failing || (failing && r.prefail);
-  t->marginal = t->marginal || failing;
+  t->found->failing = t->found->failing || (failing && r.prefail);
+  t->found->marginal = t->found->marginal || failing;
   auto id = static_cast<std::uint64_t>(r.id);
   auto value = static_cast<std::uint64_t>(r.value);
   char *p = dst;
@@ -359,9 +359,10 @@ bool isdegrees(std::string_view text) {
 
 } // namespace
 
-void atainit(atatable *t) {
+void atainit(atatable *t, findings *found) {
   std::memset(t, 0, sizeof *t);
   t->sparethresh = -1;
+  t->found = found;
 }
 
 std::size_t fmtata(atatable *t, char *dst, const char *src, std::size_t namelen,
@@ -371,7 +372,7 @@ std::size_t fmtata(atatable *t, char *dst, const char *src, std::size_t namelen,
     k = nullptr;
   int id = k != nullptr ? k->id : freeid(t);
   if (id == 0) {
-    t->dropped++;
+    t->found->dropped++;
     return 0;
   }
   t->used[id] = true;

@@ -227,7 +227,7 @@ TEST(ata, readings) {
   // A reserved threshold judges nothing: the drive is not failing.
   converted c = atatable(mk + "Available Spare: 100%\n"
                               "Available Spare Threshold: 255%\n");
-  EXPECT_FALSE(c.res.failing);
+  EXPECT_FALSE(c.res.found.failing);
 }
 
 // Every row's name is one field, and no other row's: made unique by the
@@ -313,7 +313,7 @@ TEST(ata, failing) {
       {"no section\n", false},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(atatable(c.report).res.failing, c.failing) << c.report;
+    EXPECT_EQ(atatable(c.report).res.found.failing, c.failing) << c.report;
 }
 
 // What smartctl's health check said, which alone lets a failing row count
@@ -339,7 +339,7 @@ TEST(ata, checked) {
       {" " + failed + mk, health::none},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(atatable(c.report).res.check, c.check) << c.report;
+    EXPECT_EQ(atatable(c.report).res.found.check, c.check) << c.report;
 }
 
 // Any row that fails makes a table marginal, of either type.
@@ -356,8 +356,8 @@ TEST(ata, marginal) {
   };
   for (const auto &c : cases) {
     cvresult r = atatable(mk + c.lines).res;
-    EXPECT_EQ(r.failing, c.failing) << c.lines;
-    EXPECT_EQ(r.marginal, c.marginal) << c.lines;
+    EXPECT_EQ(r.found.failing, c.failing) << c.lines;
+    EXPECT_EQ(r.found.marginal, c.marginal) << c.lines;
   }
 }
 
@@ -457,7 +457,7 @@ TEST(ata, late) {
     converted c = atatable(report);
     bool in = start < ahead;
     EXPECT_EQ(c.res.section, in) << start;
-    EXPECT_EQ(c.res.failing, in) << start;
+    EXPECT_EQ(c.res.found.failing, in) << start;
     if (!in)
       EXPECT_EQ(c.out, report) << start;
     else
@@ -474,8 +474,8 @@ TEST(ata, ids) {
     report += "Line " + std::to_string(i) + ": " + std::to_string(i) + "\n";
   report += "Temperature: 41\nCritical Warning: 0x04\n";
   converted c = atatable(report);
-  EXPECT_EQ(c.res.dropped, 250 - 170);
-  EXPECT_TRUE(c.res.failing);
+  EXPECT_EQ(c.res.found.dropped, 250 - 170);
+  EXPECT_TRUE(c.res.found.failing);
   std::vector<int> ids;
   std::string rows = atarows(report);
   for (std::size_t pos = 0; pos < rows.size(); pos = rows.find('\n', pos) + 1)
@@ -549,15 +549,16 @@ TEST(ata, random) {
     converted got = atatable(report, lim);
     ASSERT_EQ(got.out, want.table) << "report:\n" << report;
     ASSERT_EQ(got.res.section, want.section);
-    ASSERT_EQ(got.res.failing, want.failing);
-    ASSERT_EQ(got.res.marginal, want.marginal);
+    ASSERT_EQ(got.res.found.failing, want.failing);
+    ASSERT_EQ(got.res.found.marginal, want.marginal);
     health h = want.health == "PASSED"    ? health::passed
                : want.health == "FAILED!" ? health::failed
                                           : health::none;
-    ASSERT_EQ(got.res.check, want.section ? h : health::none);
-    ASSERT_EQ(got.res.dropped, want.dropped);
-    ASSERT_EQ(got.res.failedtest, want.failedtest) << "report:\n" << report;
-    ASSERT_EQ(got.res.deverror, want.deverror) << "report:\n" << report;
+    ASSERT_EQ(got.res.found.check, want.section ? h : health::none);
+    ASSERT_EQ(got.res.found.dropped, want.dropped);
+    ASSERT_EQ(got.res.found.failedtest, want.failedtest) << "report:\n"
+                                                         << report;
+    ASSERT_EQ(got.res.found.deverror, want.deverror) << "report:\n" << report;
   }
 }
 

@@ -97,6 +97,21 @@ bool isblank(std::string_view line) {
   return line.find_first_not_of(' ') == std::string_view::npos;
 }
 
+// The lines that read otherwise for an ATA disk, each by the start that it
+// shares with smartctl's line for an NVMe drive: the start of the data
+// section, a whole line, and, in the information section, the model's
+// name, whose value keeps its column.
+struct rename {
+  std::string_view nvme, ata;
+  bool whole;  // the line is nvme alone
+  bool ininfo; // only in the information section
+};
+constexpr rename krenames[] = {
+    {knvmestart, katastart, true, false},
+    {knvmemodel, katamodel, false, true},
+};
+static_assert(knvmemodel.size() == katamodel.size());
+
 // Keeps the line of the report before its section in r's message: the
 // lines before the first empty line are the banner, unless no empty line
 // comes. A line too long to hold, which the reader shortens to what a row
@@ -121,188 +136,231 @@ void keepmsg(cvresult *r, bool *pastbanner, std::string_view line,
   r->nmsg++;
 }
 
+// Where a report is read.
+enum class part : unsigned char { before, section, after };
+
 struct state {
   view v;
   outbuf *o;
   atatable *ata;
   logscan *logs; // in the ATA view, what smartctl's logs say
   cvresult *r;
+  part at;
+  std::int64_t nrows;
+  bool pastbanner; // in the default view, the banner's empty line has passed
+  // In the ATA view:
+  bool renames;   // the report has a section: the lines before it read as
+                  // for an ATA disk
+  bool bol;       // the next bytes start a line
+  bool info;      // in the information section
+  bool datastart; // a line has opened the data section
 };
 
-cvend convlines(lnrd *in, const state &s) {
-  bool insec = false, pastbanner = false;
-  std::int64_t nrows = 0;
-  outbuf *o = s.o;
+// What the line before the section says: smartctl's health check, and
+// whether smartctl's report started.
+void before(state *s, std::string_view text) {
+  if (text.starts_with(kchecked))
+    s->r->found.check = verdict(text.substr(kchecked.size()));
+  s->r->started = s->r->started || text.starts_with(kstart);
+}
+
+// Makes the row of the section's line of len bytes, if it has a colon.
+bool row(state *s, const char *line, std::size_t len) {
+  const void *colon = std::memchr(line, ':', len);
+  if (colon == nullptr)
+    return true;
+  // The line holds no NUL, so its name ends at the colon or at 255 bytes.
+  const char *c = static_cast<const char *>(colon);
+  auto namelen = static_cast<std::size_t>(c - line);
+  if (namelen > knamemax)
+    namelen = knamemax;
+  std::int64_t val = parsenum(c + 1, line + len);
+  outbuf *o = s->o;
+  if (kobuf - o->n < krowmax && !flush(o))
+    return false;
+  if (s->v == view::ata)
+    o->n +=
+        fmtata(s->ata, o->buf + o->n, line, namelen, {c + 1, line + len}, val);
+  else
+    o->n += fmtrow(o->buf + o->n, ++s->nrows, line, namelen, val);
+  return true;
+}
+
+// Reads the section's next line, or one before it in the default view.
+// Returns false where the report or the section ended, with *end set.
+bool lineread(lnrd *in, state *s, cvend *end) {
   char *line = nullptr;
-  long len;
-  while ((len = lnread(in, &line)) >= 0) {
-    auto ulen = static_cast<std::size_t>(len);
-    // The marker is tested first, on every line: a second marker line inside
-    // the section is never taken for an attribute.
-    if (ismarker({line, ulen})) {
-      insec = s.r->section = true;
-      continue;
-    }
-    if (!insec) {
-      std::string_view l(line, ulen);
-      if (l.starts_with(kchecked))
-        s.r->check = verdict(l.substr(kchecked.size()));
-      s.r->started = s.r->started || l.starts_with(kstart);
-      if (s.v == view::table)
-        keepmsg(s.r, &pastbanner, l, lnlongstart(in));
-      continue;
-    }
-    if (ulen == 0)
-      return cvend::section;
-    const void *colon = std::memchr(line, ':', ulen);
-    if (colon == nullptr)
-      continue;
-    // The line holds no NUL, so its name ends at the colon or at 255 bytes.
-    const char *c = static_cast<const char *>(colon);
-    auto namelen = static_cast<std::size_t>(c - line);
-    if (namelen > knamemax)
-      namelen = knamemax;
-    std::int64_t val = parsenum(c + 1, line + ulen);
-    if (kobuf - o->n < krowmax && !flush(o))
-      return cvend::write;
-    if (s.v == view::ata)
-      o->n += fmtata(s.ata, o->buf + o->n, line, namelen, {c + 1, line + ulen},
-                     val);
-    else
-      o->n += fmtrow(o->buf + o->n, ++nrows, line, namelen, val);
+  long len = lnread(in, &line);
+  if (len < 0) {
+    *end = in->err != 0 ? cvend::read : cvend::eof;
+    return false;
   }
-  return in->err != 0 ? cvend::read : cvend::eof;
+  auto ulen = static_cast<std::size_t>(len);
+  std::string_view l(line, ulen);
+  // The marker is tested first, on every line: a second marker line inside
+  // the section is never taken for an attribute.
+  if (ismarker(l)) {
+    s->at = part::section;
+    s->r->section = true;
+    return true;
+  }
+  if (s->at == part::before) {
+    before(s, l);
+    keepmsg(s->r, &s->pastbanner, l, lnlongstart(in));
+    return true;
+  }
+  if (ulen == 0) {
+    *end = cvend::section;
+    return false;
+  }
+  if (!row(s, line, ulen)) {
+    *end = cvend::write;
+    return false;
+  }
+  return true;
 }
 
 // Reads ahead, handing out no line, until the bytes held show whether the
 // report has a section: a line that opens it and starts within its first
 // klinemax bytes, which the reader holds with more after them, or the end
-// of input or of those bytes first. Returns where that line begins, or
-// npos.
-std::size_t findsection(lnrd *in) {
+// of input or of those bytes first.
+bool findsection(lnrd *in) {
   static_assert(kpeekmax >= kmarker.size());
   std::size_t scan = 0;
   for (;;) {
     std::string_view h = lnheld(in);
     for (;;) {
       if (scan >= klinemax)
-        return npos;
+        return false;
       std::size_t nl = h.find('\n', scan);
       if (ismarker(h.substr(scan, nl == npos ? npos : nl - scan)))
-        return scan;
+        return true;
       if (nl == npos)
         break;
       scan = nl + 1;
     }
     if (!lnmore(in))
-      return npos;
-  }
-}
-
-// Looks for a line that begins with kstart in a report that is handed over
-// piece by piece.
-struct startscan {
-  bool found;
-  bool bol;        // the next piece starts a line
-  std::size_t got; // bytes of kstart at the end of the last piece
-};
-
-void scanstart(startscan *t, std::string_view s) {
-  while (!t->found && !s.empty()) {
-    if (t->bol || t->got > 0) {
-      std::string_view want = kstart.substr(t->got);
-      std::size_t k = std::min(s.size(), want.size());
-      if (s.substr(0, k) == want.substr(0, k)) {
-        t->got += k;
-        t->found = t->got == kstart.size();
-        return;
-      }
-      t->got = 0;
-    }
-    std::size_t nl = s.find('\n');
-    t->bol = nl != npos;
-    if (nl == npos)
-      return;
-    s.remove_prefix(nl + 1);
-  }
-}
-
-// Passes the rest of the report on as it is, reading its logs into logs,
-// and looking in it for the start of a part of smartctl's where t is not
-// null.
-cvend passon(lnrd *in, outbuf *o, logscan *logs, startscan *t) {
-  do {
-    if (t != nullptr)
-      scanstart(t, lnheld(in));
-    scanbytes(logs, lnheld(in));
-    if (!put(o, lnheld(in)))
-      return cvend::write;
-    lndrop(in);
-  } while (lnmore(in));
-  return in->err != 0 ? cvend::read : cvend::eof;
-}
-
-// Writes the lines before the section, which h holds, as smartctl prints
-// them for an ATA disk, and the start of the data section where none of
-// them is one.
-bool putbefore(outbuf *o, std::string_view h) {
-  bool info = false, datastart = false;
-  while (!h.empty()) {
-    std::size_t nl = h.find('\n');
-    std::size_t n = nl == npos ? h.size() : nl + 1;
-    std::string_view line = h.substr(0, n);
-    std::string_view text = h.substr(0, nl == npos ? n : nl);
-    h.remove_prefix(n);
-    bool ok = true;
-    if (text == knvmestart)
-      ok = put(o, katastart) && put(o, "\n");
-    else if (info && text.starts_with(knvmemodel))
-      ok = put(o, katamodel) && put(o, line.substr(knvmemodel.size()));
-    else
-      ok = put(o, line);
-    if (!ok)
       return false;
-    if (text.starts_with(kstart)) {
-      info = text == kinfostart;
-      datastart = datastart || text == knvmestart || text == katastart;
-    } else if (isblank(text)) {
-      info = false;
-    }
   }
-  return datastart || (put(o, katastart) && put(o, "\n"));
 }
 
-// The ATA view: smartctl's output for an ATA disk, with the section as its
-// table; a report without a section is smartctl's output already.
-cvend convata(lnrd *in, const state &s) {
-  std::size_t at = findsection(in);
-  if (at == npos) {
-    startscan t{false, true, 0};
-    cvend end = passon(in, s.o, s.logs, &t);
-    s.r->started = t.found;
-    return end;
+// Writes the line before the section, whole, as smartctl prints it for an
+// ATA disk.
+bool putrenamed(state *s, std::string_view line) {
+  std::string_view text = line.substr(0, line.find('\n'));
+  for (const rename &n : krenames) {
+    bool hit = n.whole ? text == n.nvme : text.starts_with(n.nvme);
+    if (hit && (!n.ininfo || s->info))
+      return put(s->o, n.ata) && put(s->o, line.substr(n.nvme.size()));
   }
-  scanbytes(s.logs, lnheld(in).substr(0, at));
-  // convlines reads the lines before the section again, and finds in them
-  // what the result tells of them.
-  if (!putbefore(s.o, lnheld(in).substr(0, at)) || !put(s.o, katalead) ||
-      !put(s.o, katahdr))
-    return cvend::write;
-  cvend end = convlines(in, s);
-  if (end == cvend::section || end == cvend::eof) {
-    if (kobuf - s.o->n < krowmax && !flush(s.o))
-      return cvend::write;
-    s.o->n += fmtataend(s.ata, s.o->buf + s.o->n);
-    if (!put(s.o, "\n"))
-      return cvend::write;
+  return put(s->o, line);
+}
+
+// Keeps what the line before the section says of the part it is in.
+void track(state *s, std::string_view text) {
+  if (text.starts_with(kstart)) {
+    s->info = text == kinfostart;
+    s->datastart = s->datastart || text == knvmestart || text == katastart;
+  } else if (isblank(text)) {
+    s->info = false;
   }
-  // What follows the section is smartctl's, and passes as it is.
-  if (end == cvend::section) {
-    cvend rest = passon(in, s.o, s.logs, nullptr);
-    if (rest != cvend::eof)
-      return rest;
+}
+
+// Opens the ATA table where the section starts: after the start of the
+// data section where no line before was one, smartctl's lines before an
+// ATA disk's table, and its header.
+bool opentable(state *s) {
+  if (!s->datastart && !(put(s->o, katastart) && put(s->o, "\n")))
+    return false;
+  return put(s->o, katalead) && put(s->o, katahdr);
+}
+
+// Ends the ATA table: the row still waiting, and its empty line.
+bool endtable(state *s) {
+  if (kobuf - s->o->n < krowmax && !flush(s->o))
+    return false;
+  s->o->n += fmtataend(s->ata, s->o->buf + s->o->n);
+  return put(s->o, "\n");
+}
+
+// Passes on, as they came, the next bytes of the report outside the
+// section: each line before it as smartctl prints it for an ATA disk where
+// the report has one, the others as they are. Returns false where the
+// report ended, or where the section starts, with s->at set.
+bool passpiece(lnrd *in, state *s, cvend *end) {
+  // The section's lines are read as lines, from its marker on.
+  if (s->bol && s->at == part::before && s->renames && ismarker(lnheld(in))) {
+    s->at = part::section;
+    if (!opentable(s)) {
+      *end = cvend::write;
+      return false;
+    }
+    return true;
+  }
+  std::string_view piece = lnpiece(in);
+  if (piece.empty()) {
+    *end = in->err != 0 ? cvend::read : cvend::eof;
+    return false;
+  }
+  scanbytes(s->logs, piece);
+  bool ok = true;
+  if (s->bol && s->at == part::before) {
+    std::string_view text = piece.substr(0, piece.find('\n'));
+    std::string_view upto = text.substr(0, text.find('\0'));
+    if (s->renames)
+      before(s, upto);
+    else
+      s->r->started = s->r->started || upto.starts_with(kstart);
+    ok = s->renames ? putrenamed(s, piece) : put(s->o, piece);
+    if (s->renames)
+      track(s, text);
+  } else {
+    ok = put(s->o, piece);
+  }
+  s->bol = piece.back() == '\n';
+  if (!ok)
+    *end = cvend::write;
+  return ok;
+}
+
+// The default table: the section's rows, and what the lines before it say.
+cvend convtable(lnrd *in, state *s) {
+  cvend end = cvend::eof;
+  while (lineread(in, s, &end)) {
   }
   return end;
+}
+
+// The ATA view, one line after the other: every line as smartctl printed
+// it, but the lines that read otherwise for an ATA disk and the section,
+// which becomes the ATA attribute table; a report without a section is
+// smartctl's output already.
+cvend convata(lnrd *in, state *s) {
+  s->renames = findsection(in);
+  cvend end = cvend::eof;
+  for (;;) {
+    if (s->at != part::section) {
+      if (!passpiece(in, s, &end))
+        return end;
+      continue;
+    }
+    if (lineread(in, s, &end))
+      continue;
+    if (end != cvend::section && end != cvend::eof)
+      return end;
+    if (!endtable(s))
+      return cvend::write;
+    if (end == cvend::eof)
+      return end;
+    // What follows the section is smartctl's, and passes as it is; the
+    // table ended at its empty line, whatever comes after.
+    s->at = part::after;
+    s->bol = true;
+    cvend rest = cvend::eof;
+    while (passpiece(in, s, &rest)) {
+    }
+    return rest == cvend::eof ? cvend::section : rest;
+  }
 }
 
 } // namespace
@@ -318,13 +376,14 @@ cvresult convert(view v, lnrd *in, int out) {
   o.n = 0;
   o.err = 0;
   atatable ata;
-  atainit(&ata);
+  atainit(&ata, &r.found);
   logscan logs;
-  scaninit(&logs);
-  state s{v, &o, &ata, &logs, &r};
+  scaninit(&logs, &r.found);
+  state s{v, &o,    &ata,  &logs, &r,    part::before,
+          0, false, false, true,  false, false};
   in->refill = flushhook;
   in->refillctx = &o;
-  r.end = v == view::ata ? convata(in, s) : convlines(in, s);
+  r.end = v == view::ata ? convata(in, &s) : convtable(in, &s);
   in->refill = nullptr;
   in->refillctx = nullptr;
   if (!flush(&o) || r.end == cvend::write) {
@@ -334,12 +393,7 @@ cvresult convert(view v, lnrd *in, int out) {
     r.err = in->err;
   }
   r.empty = !in->got;
-  r.failing = ata.failing;
-  r.marginal = ata.marginal;
   scanend(&logs);
-  r.failedtest = logs.failedtest;
-  r.deverror = logs.deverror;
-  r.dropped = ata.dropped;
   if (r.section)
     r.nmsg = r.msglen = 0;
   return r;

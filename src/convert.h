@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "findings.h"
 #include "lines.h"
 #include "view.h"
 
@@ -15,13 +16,6 @@ enum class cvend {
   write,   // writing the table failed
 };
 
-// What smartctl's health check, which it makes when asked with -H, said.
-enum class health {
-  none,   // the report holds no health check
-  passed, // PASSED
-  failed, // FAILED!
-};
-
 // The most of smartctl's message that a result keeps: its lines, and their
 // bytes with their newlines.
 constexpr std::size_t kmsglines = 10;
@@ -30,20 +24,12 @@ constexpr std::size_t kmsgmax = 4096;
 // What a conversion found and did.
 struct cvresult {
   cvend end;
-  int err;       // errno of the read or write that failed, or 0
-  bool empty;    // the report has not a byte
-  bool section;  // the report has a health section
-  bool started;  // it has a line that opens a part of smartctl's ("=== START
-                 // OF"): before the section, or anywhere in a report without
-  health check;  // what smartctl's health check said, if it made one
-  bool failing;  // in the ATA view, a Pre-fail row is FAILING_NOW
-  bool marginal; // in the ATA view, any row is FAILING_NOW
-  // In the ATA view, where the report holds smartctl's NVMe logs: a failed
-  // self-test that no newer extended one outdates, and an error of the
-  // device's own in the error log.
-  bool failedtest;
-  bool deverror;
-  std::int64_t dropped; // lines the ATA view had no ID left for
+  int err;        // errno of the read or write that failed, or 0
+  bool empty;     // the report has not a byte
+  bool section;   // the report has a health section
+  bool started;   // it has a line that opens a part of smartctl's ("=== START
+                  // OF"): before the section, or anywhere in a report without
+  findings found; // what the report says of the drive
   // In the default view, for a report without a section: the report's
   // non-empty lines after its banner (the lines before its first empty
   // line, where it has one), each ending in a newline, cut to fit.

@@ -205,7 +205,7 @@ TEST(convert, bigread) {
   converted c = convmem(view::ata, report);
   ref::ata::result want = ref::ata::table(report);
   EXPECT_EQ(c.out, want.table);
-  EXPECT_EQ(c.res.dropped, want.dropped);
+  EXPECT_EQ(c.res.found.dropped, want.dropped);
 }
 
 // Rows of the greatest length, a read's worth, with the output buffer's end

@@ -248,3 +248,29 @@ bool lnmore(lnrd *r) {
   std::size_t had = r->end - r->pos;
   return lnfill(r, klinemax + kpeekmax) && r->end > had;
 }
+
+std::string_view lnpiece(lnrd *r) {
+  std::size_t scan = r->pos;
+  for (;;) {
+    const void *nl = std::memchr(r->buf + scan, '\n', r->end - scan);
+    std::size_t to =
+        nl != nullptr
+            ? static_cast<std::size_t>(static_cast<const char *>(nl) - r->buf) +
+                  1
+            : r->end;
+    // Hand out what is held where the line's end is in it, or where no
+    // more fits; read more first otherwise.
+    bool full = r->pos == 0 && r->end == klinemax + kpeekmax;
+    if (nl != nullptr || full || r->eof) {
+      std::string_view piece(r->buf + r->pos, to - r->pos);
+      r->pos = to;
+      if (r->nul != knonul && r->nul < r->pos)
+        lnnextnul(r, r->pos);
+      return piece;
+    }
+    // At the end of input, or where a read fails, what is held still goes.
+    std::size_t seen = r->end - r->pos;
+    lnfill(r, klinemax + kpeekmax);
+    scan = r->pos + seen;
+  }
+}

@@ -102,8 +102,9 @@ inline std::string_view lnheld(const lnrd *r) {
 // is full.
 bool lnmore(lnrd *r);
 
-// Drops the bytes r holds, as though they had been handed out.
-inline void lndrop(lnrd *r) {
-  r->pos = r->end;
-  r->nul = knonul;
-}
+// Hands out the next bytes of the report as they came: the rest of the
+// line that r is in, with its newline, where r holds it whole, or else all
+// that r holds of it, the line going on after them. Valid until the next
+// call. Empty at the end of input, and on failure with r->err set. A line
+// longer than r's buffer comes in pieces, so memory stays bounded.
+std::string_view lnpiece(lnrd *r);

@@ -250,12 +250,68 @@ TEST(lnmore, holds) {
   for (long n; (n = lnread(&r, &line)) >= 0;)
     got.emplace_back(line, static_cast<std::size_t>(n));
   EXPECT_EQ(got, (strs{"a", std::string(500, 'x'), "b: 1"}));
-  // Once dropped, nothing is held.
+  // Once handed out in pieces, nothing is held.
   lninit(&r, rd, &s);
   s.m = {in.data(), in.size()};
   EXPECT_TRUE(lnmore(&r));
-  lndrop(&r);
+  std::string pieces;
+  for (std::string_view p; !(p = lnpiece(&r)).empty();)
+    pieces += p;
+  EXPECT_EQ(pieces, in);
   EXPECT_EQ(lnheld(&r), "");
+}
+
+// Hands out the bytes of m n at a time.
+struct chunks {
+  memsrc m;
+  std::size_t n;
+};
+
+long chunkread(void *ctx, char *buf, std::size_t n) {
+  auto *c = static_cast<chunks *>(ctx);
+  return memread(&c->m, buf, std::min(n, c->n));
+}
+
+// The report as it came, in pieces that each end a line where the line
+// fits the buffer, however the reads split it; a longer line in pieces of
+// the buffer's size. The pieces join to the bytes read, NULs and all.
+TEST(lnpiece, asread) {
+  const std::string longline(klinemax + kpeekmax + 100, 'x');
+  const struct {
+    std::string in;
+    strs want;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\n", {"a\n"}},
+      {"a  \n\nb\r\n", {"a  \n", "\n", "b\r\n"}},
+      {std::string("a\0b\nc", 5), {std::string("a\0b\n", 4), "c"}},
+      {longline + "\nz\n",
+       {longline.substr(0, klinemax + kpeekmax), std::string(100, 'x') + "\n",
+        "z\n"}},
+  };
+  for (const auto &c : cases)
+    for (std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{65536}}) {
+      chunks s{{c.in.data(), c.in.size()}, n};
+      static lnrd r;
+      lninit(&r, chunkread, &s);
+      strs got;
+      for (std::string_view p; !(p = lnpiece(&r)).empty();)
+        got.emplace_back(p);
+      EXPECT_EQ(got, c.want) << n << " " << testing::PrintToString(c.in);
+      EXPECT_EQ(r.err, 0);
+    }
+}
+
+// A read that fails ends the pieces, its errno kept.
+TEST(lnpiece, readerror) {
+  failsrc f{{"a\nb", 3}, EIO};
+  static lnrd r;
+  lninit(&r, failread, &f);
+  EXPECT_EQ(lnpiece(&r), "a\n");
+  EXPECT_EQ(lnpiece(&r), "b");
+  EXPECT_EQ(lnpiece(&r), "");
+  EXPECT_EQ(r.err, EIO);
 }
 
 // A full buffer, the peek past klinemax and all, reads no more; the lines

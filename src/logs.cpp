@@ -53,7 +53,7 @@ void testrow(logscan *s, std::string_view line) {
     s->outdated = true;
   else if (std::find(std::begin(kfailed), std::end(kfailed), stat) !=
            std::end(kfailed))
-    s->failedtest = true;
+    s->found->failedtest = true;
 }
 
 // The statuses that say the host asked for what the drive does not do, as
@@ -114,7 +114,7 @@ void errorrow(logscan *s, std::string_view line) {
   unsigned field = 0;
   if (isdigits(words[0]) && isdigits(words[1]) && readfield(words[4], &field) &&
       isdeverror(field))
-    s->deverror = true;
+    s->found->deverror = true;
 }
 
 void scanline(logscan *s, std::string_view line) {
@@ -141,9 +141,10 @@ void endline(logscan *s) {
 
 } // namespace
 
-void scaninit(logscan *s) {
+void scaninit(logscan *s, findings *found) {
   s->in = knone;
-  s->outdated = s->failedtest = s->deverror = false;
+  s->outdated = false;
+  s->found = found;
   s->n = 0;
   s->past = false;
 }

@@ -6,25 +6,27 @@
 #include <cstddef>
 #include <string_view>
 
+#include "findings.h"
+
 // The most bytes of a line that can change what it says of a log.
 constexpr std::size_t kloglinemax = 256;
 
-// What the lines read so far say, and the line being read.
+// Where the reading stands, and the line being read.
 struct logscan {
   unsigned char in; // the log whose lines come now, or none
   bool outdated;    // an extended self-test passed, newer than the rest
-  bool failedtest;  // a failed self-test that no newer extended one
-                    // outdates, as bit 7 of smartctl's status says of an
-                    // ATA disk
-  bool deverror;    // an error of the device's own in the error log, as
-                    // bit 6 says of an ATA disk
+  findings *found;  // where the logs tell a failed self-test that no newer
+                    // extended one outdates, as bit 7 of smartctl's status
+                    // says of an ATA disk, and an error of the device's own
+                    // in the error log, as bit 6 does
   std::size_t n;    // bytes of the current line held, at most kloglinemax
   bool past;        // the line has a byte other than a space past those
   char line[kloglinemax];
 };
 
-// Sets up s to read a report from its start.
-void scaninit(logscan *s);
+// Sets up s to read a report from its start and tell what its logs hold in
+// found.
+void scaninit(logscan *s, findings *found);
 
 // Reads the bytes b, the next of the report, as they came: whole lines
 // however they are split, each kept to its first kloglinemax bytes.

@@ -23,11 +23,12 @@ std::ostream &operator<<(std::ostream &os, const found &f) {
 // newline.
 found scan(const std::string &report, std::size_t n = 4096) {
   logscan s;
-  scaninit(&s);
+  findings f{};
+  scaninit(&s, &f);
   for (std::size_t i = 0; i < report.size(); i += n)
     scanbytes(&s, std::string_view(report).substr(i, n));
   scanend(&s);
-  return {s.failedtest, s.deverror};
+  return {f.failedtest, f.deverror};
 }
 
 // A row of the self-test log as smartctl prints it.

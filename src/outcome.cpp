@@ -70,24 +70,24 @@ bool notemsg(outcome *o, const cvresult &r, const char *who) {
 // thresholds: on a disk that passed, any such attribute is marginal; on
 // one that failed, a Pre-fail one failed. Without the check, no bit: the
 // failure is in the row. Its logs, where it printed them, add theirs.
-int atabits(const cvresult &r) {
+int atabits(const findings &f) {
   int bits = 0;
-  if (r.check == health::passed && r.marginal)
+  if (f.check == health::passed && f.marginal)
     bits |= kmarginal;
-  if (r.check == health::failed && r.failing)
+  if (f.check == health::failed && f.failing)
     bits |= kprefail;
-  if (r.deverror)
+  if (f.deverror)
     bits |= kerrlog;
-  if (r.failedtest)
+  if (f.failedtest)
     bits |= kselftest;
   return bits;
 }
 
 // The status of a conversion that reached its end.
 int finish(outcome *o, view v, const char *dev, const cvresult &r, int st) {
-  if (r.dropped != 0)
+  if (r.found.dropped != 0)
     note(o, "tolvane: the ATA table has no ID left for %lld more lines\n",
-         static_cast<long long>(r.dropped));
+         static_cast<long long>(r.found.dropped));
   if (killed(r.end, st)) {
     note(o, "tolvane: smartctl: killed by signal %d\n", WTERMSIG(st));
     return 1;
@@ -109,7 +109,7 @@ int finish(outcome *o, view v, const char *dev, const cvresult &r, int st) {
   }
   int code = WIFEXITED(st) ? WEXITSTATUS(st) : 0;
   if (v == view::ata)
-    return code | atabits(r);
+    return code | atabits(r.found);
   if (r.section)
     return 0;
   if ((code & kunreadable) != 0) {

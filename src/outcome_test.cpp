@@ -29,13 +29,13 @@ cvresult found(const char *what, cvend end = cvend::eof, const char *msg = "") {
   r.section = has('s');
   r.started = has('t');
   r.empty = has('e');
-  r.check = has('p')   ? health::passed
-            : has('f') ? health::failed
-                       : health::none;
-  r.failing = has('F');
-  r.marginal = has('M');
-  r.failedtest = has('L');
-  r.deverror = has('E');
+  r.found.check = has('p')   ? health::passed
+                  : has('f') ? health::failed
+                             : health::none;
+  r.found.failing = has('F');
+  r.found.marginal = has('M');
+  r.found.failedtest = has('L');
+  r.found.deverror = has('E');
   r.msglen = std::strlen(msg);
   std::memcpy(r.msg, msg, r.msglen);
   for (const char *p = msg; *p != '\0'; p++)
@@ -51,7 +51,7 @@ TEST(outcome, judge) {
                        "device\n";
   const std::string longdev = "/dev/" + std::string(100, 'd');
   cvresult dropped = found("s");
-  dropped.dropped = 30;
+  dropped.found.dropped = 30;
   cvresult writefail = found("s", cvend::write);
   writefail.err = ENOSPC;
   cvresult readfail = found("", cvend::read);

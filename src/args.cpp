@@ -1,7 +1,6 @@
 #include "args.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -221,9 +220,9 @@ constexpr bool pairok(const option &a, const option &b) {
 // passes on with a value checked and named in the usage; each that
 // reaches smartctl in a place of its own in the help.
 constexpr bool consistent() {
-  int nplaces = 0;
-  for (const option &o : kopts)
-    nplaces += o.place > 0 ? 1 : 0;
+  auto nplaces = static_cast<int>(
+      std::count_if(std::begin(kopts), std::end(kopts),
+                    [](const option &o) { return o.place > 0; }));
   for (std::size_t i = 0; i < std::size(kopts); i++) {
     if (!rowok(kopts[i], nplaces))
       return false;
@@ -264,15 +263,21 @@ const option *findshort(char letter) {
 }
 
 // "-a", "-b" and on: the short options as smartctl is given them.
-constexpr std::array<std::array<char, 3>, 128> kdashed = [] {
-  std::array<std::array<char, 3>, 128> d{};
-  for (std::size_t c = 0; c < d.size(); c++)
-    d[c] = {'-', static_cast<char>(c), '\0'};
+struct dashes {
+  char s[128][3];
+};
+constexpr dashes mkdashes() {
+  dashes d{};
+  for (std::size_t c = 0; c < std::size(d.s); c++) {
+    d.s[c][0] = '-';
+    d.s[c][1] = static_cast<char>(c);
+  }
   return d;
-}();
+}
+constexpr dashes kdashed = mkdashes();
 
 const char *dashed(char letter) {
-  return kdashed[static_cast<unsigned char>(letter) & 0x7f].data();
+  return kdashed.s[static_cast<unsigned char>(letter) & 0x7f];
 }
 
 bool push(parser *p, const char *a) {

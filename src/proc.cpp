@@ -257,13 +257,14 @@ int start(plan *p, pid_t *pid, const char **call) {
   *pid = fork();
   if (*pid == 0)
     inchild(*p);
-  int err = *pid < 0 ? errno : 0;
-  close(rp[1]);
   if (*pid < 0) {
+    int err = errno;
+    close(rp[1]);
     close(rp[0]);
     *call = "fork";
     return err;
   }
+  close(rp[1]);
   // The report pipe closes on exec: it ends empty where smartctl runs.
   failure f{};
   long n = 0;

@@ -632,8 +632,11 @@ inline void logs(const std::vector<std::string_view> &ls, result *r) {
         field = 0xffff;
       } else if (words[4].size() == 6 && words[4].compare(0, 2, "0x") == 0 &&
                  hexdigs(words[4].substr(2)).size() == 4) {
-        for (char d : hexdigs(words[4].substr(2)))
-          field = field * 16 + static_cast<unsigned>(d);
+        std::string digs = hexdigs(words[4].substr(2));
+        field = std::accumulate(digs.begin(), digs.end(), 0U,
+                                [](unsigned f, char d) {
+                                  return f * 16 + static_cast<unsigned>(d);
+                                });
       } else {
         continue;
       }
@@ -676,8 +679,8 @@ inline result table(std::string_view report) {
     return r;
   }
   std::vector<std::string_view> passed = lines(report.substr(0, mark));
-  for (std::string_view l : lines(after(report.substr(mark))))
-    passed.push_back(l);
+  std::vector<std::string_view> rest = lines(after(report.substr(mark)));
+  passed.insert(passed.end(), rest.begin(), rest.end());
   logs(passed, &r);
   r.table = before(report.substr(0, mark));
   r.table += "SMART Attributes Data Structure revision number: 1\n"

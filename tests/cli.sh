@@ -5,11 +5,12 @@
 #
 # usage: cli.sh TOLVANE NOARGV RANDREP PROCSTANDIN REFTABLE VERSION CASE
 #
-# The cases are the functions case_CASE of the topic files in tests/cli/;
-# this script sources the helpers and every topic file, then runs the one
-# case. With TOLVANE_MEMCHECK set to valgrind's path, every run of tolvane
-# is made under valgrind's memcheck, and a memory error or leak fails the
-# case.
+# The cases are the functions case_CASE of the topic files in tests/cli/,
+# which CTest registers as cli.CASE (see clicases.cmake); this script
+# sources the helpers and every topic file, then runs the one case.
+#
+# With TOLVANE_MEMCHECK set to valgrind's path, every run of tolvane is made
+# under valgrind's memcheck, and a memory error or leak fails the case.
 set -u
 
 tolvane=$1
@@ -26,6 +27,17 @@ for f in "$here"/cli/*.sh; do
   . "$f"
 done
 
-"case_$name"
+# A case that runs inside another, as devns runs ns_NAME, is named as its
+# function is.
+case $name in
+ns_*) fn=$name ;;
+*) fn=case_$name ;;
+esac
+# A case that no topic file defines must fail, not pass having run nothing.
+if ! command -v "$fn" >/dev/null; then
+  echo "FAIL: $name: no function $fn in $here/cli/"
+  exit 1
+fi
+"$fn"
 memchecked
 exit $failed

@@ -19,9 +19,9 @@ case_noshell() {
 # a tmpfs over /dev in a private mount namespace, with nodes, links and
 # folders that others may write, and a made-up /proc/devices bound over the
 # kernel's to name the majors, so that the real /dev is never touched. The
-# case NAME runs as nsNAME in there, by this script run again; it needs
-# root, for the nodes and the binding, and skips without, or fails under
-# CI=true.
+# case NAME runs the function ns_NAME in there, by cli.sh run again: the
+# prefix keeps it from being a case of its own. It needs root, for the
+# nodes and the binding, and skips without, or fails under CI=true.
 devns() {
   reason=
   unshare=$(command -v unshare)
@@ -107,7 +107,7 @@ exec "$@"
 EOT
   "$unshare" -m --propagation private sh "$tmp/devns" "$tmp/devices" \
     sh "$here/cli.sh" "$bare" "$noargv" "$randrep" "$procstandin" \
-    "$reftable" "$version" "ns$name"
+    "$reftable" "$version" "ns_$name"
   exit $?
 }
 
@@ -128,7 +128,7 @@ case_refused() {
   devns
 }
 
-case_nsrefused() {
+ns_refused() {
   indevns
   report "${mk}A: 1\n"
   # A terminal, /dev/pts/0, while this case holds it open.
@@ -211,7 +211,7 @@ case_taken() {
   devns
 }
 
-case_nstaken() {
+ns_taken() {
   indevns
   expect_passes <<EOF
  /dev/sda| -A /dev/sda

@@ -45,9 +45,11 @@ usage='usage: tolvane [--ata] [-aAcHi] [-d TYPE] [-l TYPE] [-n MODE] [-v ID,FORM
 mk='SMART/Health Information (NVMe Log 0x02)\n'
 knodrive='not a drive: tolvane reads block devices and NVMe, SCSI generic and bsg nodes under /dev'
 
-# run ARG...: runs tolvane, bounded in time, keeping what it printed.
+# run ARG...: runs tolvane, bounded in time, keeping what it printed. As
+# with every bound of the cases, KILL follows TERM 5 s later, so that a run
+# that blocks TERM still ends.
 run() {
-  "$timeout" 20 "$tolvane" "$@" >"$tmp/out" 2>"$tmp/err"
+  "$timeout" -k 5 20 "$tolvane" "$@" >"$tmp/out" 2>"$tmp/err"
   rc=$?
 }
 

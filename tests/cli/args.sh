@@ -265,7 +265,7 @@ case_usage() {
   expect_err "tolvane: no device given\n$usage"
   expect_rc 2
   [ ! -e "$log/args" ] || fail "smartctl ran"
-  "$timeout" 20 "$noargv" "$tolvane" >"$tmp/out" 2>"$tmp/err"
+  "$timeout" -k 5 20 "$noargv" "$tolvane" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out ''
   expect_err "tolvane: no device given\n$usage"
@@ -363,7 +363,7 @@ EOF
   ctx=
   # A report on standard input that is only a message of smartctl's.
   printf 'smartctl 7.3\n\nx\342\201\251y \342\200\256z\n' >"$tmp/report"
-  "$timeout" 20 "$tolvane" - <"$tmp/report" >"$tmp/out" 2>"$tmp/err"
+  "$timeout" -k 5 20 "$tolvane" - <"$tmp/report" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_err 'tolvane: standard input: x?y ?z\n'
   expect_rc 1

@@ -262,7 +262,7 @@ EOF
   procstandin
   [ -z "${ASAN_OPTIONS:-}" ] || ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
   report "${mk}A: 1\n"
-  "$timeout" 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
+  "$timeout" -k 5 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
     ulimit -n 7 && exec "$1" /dev/nvme0' sh "$tolvane" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"

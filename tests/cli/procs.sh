@@ -71,18 +71,18 @@ case_stderr() {
 
 case_writeerror() {
   report "${mk}A: 1\n"
-  "$timeout" 20 "$tolvane" /dev/nvme0 >/dev/full 2>"$tmp/err"
+  "$timeout" -k 5 20 "$tolvane" /dev/nvme0 >/dev/full 2>"$tmp/err"
   rc=$?
   expect_err 'tolvane: write error: No space left on device\n'
   expect_rc 1
   # A closed standard output is a write error too.
-  "$timeout" 20 "$tolvane" /dev/nvme0 >&- 2>"$tmp/err"
+  "$timeout" -k 5 20 "$tolvane" /dev/nvme0 >&- 2>"$tmp/err"
   rc=$?
   expect_err 'tolvane: write error: Bad file descriptor\n'
   expect_rc 1
   # So is one for the usage or the version.
   for a in --help --version; do
-    "$timeout" 20 "$tolvane" $a >/dev/full 2>"$tmp/err"
+    "$timeout" -k 5 20 "$tolvane" $a >/dev/full 2>"$tmp/err"
     rc=$?
     expect_err 'tolvane: write error: No space left on device\n'
     expect_rc 1
@@ -91,7 +91,7 @@ case_writeerror() {
   # though smartctl has more to say and says it slowly.
   report "${mk}A: 1\n"
   start=$(date +%s)
-  { STANDIN_MODE=trickle "$timeout" 20 env --ignore-signal=PIPE \
+  { STANDIN_MODE=trickle "$timeout" -k 5 20 env --ignore-signal=PIPE \
       "$tolvane" /dev/nvme0 2>"$tmp/err"
     echo $? >"$tmp/rc"; } | head -n 1 >"$tmp/out"
   rc=$(cat "$tmp/rc")
@@ -121,7 +121,7 @@ case_killed() {
   expect_rc 1
   # With SIGCHLD ignored by whoever started tolvane, the death still shows.
   report "${mk}A: 1\n"
-  STANDIN_MODE=die STANDIN_SIG=KILL "$timeout" 20 env --ignore-signal=CHLD \
+  STANDIN_MODE=die STANDIN_SIG=KILL "$timeout" -k 5 20 env --ignore-signal=CHLD \
     "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
@@ -264,7 +264,7 @@ case_readergone() {
     rm -f "$log/spid"
     report "${mk}A: 1\n$end"
     # shellcheck disable=SC2086
-    { STANDIN_DELAY=0.5 STANDIN_MODE=hang "$timeout" 20 "$tolvane" $opt \
+    { STANDIN_DELAY=0.5 STANDIN_MODE=hang "$timeout" -k 5 20 "$tolvane" $opt \
         /dev/nvme0 2>"$tmp/err"
       echo $? >"$tmp/rc"; } | sh -c "$reader"
     rc=$(cat "$tmp/rc")
@@ -283,7 +283,7 @@ EOF
   for how in ignore block; do
     rm -f "$log/spid"
     report "${mk}A: 1\n"
-    { STANDIN_DELAY=0.5 STANDIN_MODE=hang "$timeout" 20 \
+    { STANDIN_DELAY=0.5 STANDIN_MODE=hang "$timeout" -k 5 20 \
         env --$how-signal=PIPE "$tolvane" --ata /dev/nvme0 2>"$tmp/err"
       echo $? >"$tmp/rc"; } | true
     rc=$(cat "$tmp/rc")
@@ -310,7 +310,7 @@ case_flood() {
   rm -f "$log/pid"
   report "${mk}A: 1\n"
   start=$(date +%s)
-  STANDIN_MODE=flood "$timeout" 2 "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
+  STANDIN_MODE=flood "$timeout" -k 5 2 "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
   ended $! 4
   expect_rc 124
   [ $(($(date +%s) - start)) -le 3 ] || fail "timeout 2 took $(($(date +%s) - start)) s"
@@ -377,7 +377,7 @@ EOF
 case_closedfds() {
   procstandin
   report "${mk}A: 1\nB: 2\n"
-  "$timeout" 5 "$tolvane" /dev/nvme0 <&- 2>&- >"$tmp/out"
+  "$timeout" -k 5 5 "$tolvane" /dev/nvme0 <&- 2>&- >"$tmp/out"
   rc=$?
   expect_rc 0
   expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n2 B 0x0 2.00 2 0 - - - 2\n"
@@ -407,7 +407,7 @@ case_stopnow() {
 case_pipeblocked() {
   procstandin
   report "${mk}A: 1\n\n"
-  STANDIN_MODE=write "$timeout" 5 env --block-signal=PIPE "$tolvane" /dev/nvme0 \
+  STANDIN_MODE=write "$timeout" -k 5 5 env --block-signal=PIPE "$tolvane" /dev/nvme0 \
     >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_rc 0
@@ -430,7 +430,7 @@ case_resources() {
   # the standard descriptors closed | the limit | standard output | standard
   # error, unseen where it is closed | status
   while IFS='|' read -r closed lim out err want; do
-    "$timeout" 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
+    "$timeout" -k 5 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
       for fd in $1; do eval "exec $fd>&-"; done
       ulimit -n "$2" && exec "$3" /dev/nvme0' sh "$closed" "$lim" "$tolvane" \
       >"$tmp/out" 2>"$tmp/err"
@@ -462,7 +462,7 @@ case_nproc() {
   report "${mk}A: 1\n"
   set --
   [ "$(id -u)" -ne 0 ] || set -- setpriv --reuid=65534 --regid=65534 --clear-groups
-  "$timeout" 20 "$@" prlimit --nproc=1 /proc/self/fd/9 /dev/nvme0 \
+  "$timeout" -k 5 20 "$@" prlimit --nproc=1 /proc/self/fd/9 /dev/nvme0 \
     9<"$tolvane" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out "$hdr\n"

@@ -75,7 +75,7 @@ fixtureruns() {
         same "$rel/$f.$v" "$tmp/refout" "$at: reftable's output"
         rm -f "$log/args"
         if [ "$how" = - ]; then
-          "$timeout" 20 "$tolvane" "$@" - <"$rel/$f.txt" >"$tmp/out" \
+          "$timeout" -k 5 20 "$tolvane" "$@" - <"$rel/$f.txt" >"$tmp/out" \
             2>"$tmp/err"
           rc=$?
           [ ! -e "$log/args" ] || fail "$at: smartctl ran"
@@ -121,7 +121,7 @@ case_logs() {
       ctx="logs/$f.txt, ATA view"
       STANDIN_REPORT=$rel/$f.txt run --ata -a "$dev"
       expect_rc "$w"
-      "$timeout" 20 "$tolvane" --ata - <"$rel/$f.txt" >"$tmp/out" 2>"$tmp/err"
+      "$timeout" -k 5 20 "$tolvane" --ata - <"$rel/$f.txt" >"$tmp/out" 2>"$tmp/err"
       rc=$?
       ctx="$ctx, on standard input"
       expect_rc "$w"
@@ -255,9 +255,9 @@ case_crlf() {
     for v in table ata; do
       set --
       [ "$v" = ata ] && set -- --ata
-      "$timeout" 20 "$tolvane" "$@" - <"$f" >"$tmp/want" 2>"$tmp/wanterr"
+      "$timeout" -k 5 20 "$tolvane" "$@" - <"$f" >"$tmp/want" 2>"$tmp/wanterr"
       want=$?
-      "$timeout" 20 "$tolvane" "$@" - <"$tmp/crlf" >"$tmp/out" 2>"$tmp/err"
+      "$timeout" -k 5 20 "$tolvane" "$@" - <"$tmp/crlf" >"$tmp/out" 2>"$tmp/err"
       rc=$?
       same "$tmp/want" "$tmp/out" "$v: $f in CR LF, on standard input"
       same "$tmp/wanterr" "$tmp/err" "$v: $f in CR LF: standard error"
@@ -288,11 +288,11 @@ case_locale() {
 # '.', a space, an apostrophe or a no-break space are one number; digits
 # that are not in such groups read as before.
 case_grouped() {
-  "$timeout" 20 "$tolvane" - <"$data/nvme0-after-io-de_DE.txt" >"$tmp/out" 2>"$tmp/err"
+  "$timeout" -k 5 20 "$tolvane" - <"$data/nvme0-after-io-de_DE.txt" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_outfile "$data/nvme0-after-io.out"
   expect_rc 0
-  "$timeout" 20 "$tolvane" --ata - <"$data/nvme0-after-io-de_DE.txt" >"$tmp/out" 2>"$tmp/err"
+  "$timeout" -k 5 20 "$tolvane" --ata - <"$data/nvme0-after-io-de_DE.txt" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_outfile "$data/nvme0-after-io.ata"
   # the value | RAW_VALUE
@@ -365,7 +365,7 @@ case_localeseps() {
     for v in out ata; do
       set --
       [ "$v" = ata ] && set -- --ata
-      "$timeout" 20 "$tolvane" "$@" - <"$tmp/grouped" >"$tmp/out" 2>"$tmp/err"
+      "$timeout" -k 5 20 "$tolvane" "$@" - <"$tmp/grouped" >"$tmp/out" 2>"$tmp/err"
       rc=$?
       # The ATA view passes the section's first line and those around it,
       # which hold no groups, as they are.
@@ -390,7 +390,7 @@ case_stdin() {
       sed "s|'/dev/nvme0'|standard input|" "$tmp/err" >"$tmp/wanterr"
       want=$rc
       rm -f "$log/args"
-      "$timeout" 20 "$tolvane" "$@" - <"$f" >"$tmp/out" 2>"$tmp/err"
+      "$timeout" -k 5 20 "$tolvane" "$@" - <"$f" >"$tmp/out" 2>"$tmp/err"
       rc=$?
       same "$tmp/want" "$tmp/out" "$v: $f read from standard input"
       same "$tmp/wanterr" "$tmp/err" "$v: $f read from standard input: standard error"
@@ -411,7 +411,7 @@ case_stdin() {
     for v in table ata; do
       set --
       [ "$v" = ata ] && set -- --ata
-      "$timeout" 20 "$tolvane" "$@" - <"$tmp/report" >"$tmp/out" 2>"$tmp/err"
+      "$timeout" -k 5 20 "$tolvane" "$@" - <"$tmp/report" >"$tmp/out" 2>"$tmp/err"
       rc=$?
       if [ "$v" = ata ]; then
         same "$tmp/report" "$tmp/out" "ata: $rep: standard output"
@@ -441,21 +441,21 @@ EOF
   for v in table ata; do
     set --
     [ "$v" = ata ] && set -- --ata
-    "$timeout" 20 "$tolvane" "$@" - <"$tmp/late" >"$tmp/out" 2>"$tmp/err"
+    "$timeout" -k 5 20 "$tolvane" "$@" - <"$tmp/late" >"$tmp/out" 2>"$tmp/err"
     rc=$?
     expect_rc 0
   done
   { printf 'smartctl\n\n=== START'; sleep 0.3; printf ' OF READ SMART DATA SECTION ===\n'; } |
-    "$timeout" 20 "$tolvane" --ata - >"$tmp/out" 2>"$tmp/err"
+    "$timeout" -k 5 20 "$tolvane" --ata - >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_rc 0
   # Standard input that cannot be read is an error.
-  "$timeout" 20 "$tolvane" - <&- >"$tmp/out" 2>"$tmp/err"
+  "$timeout" -k 5 20 "$tolvane" - <&- >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out "$hdr\n"
   expect_err 'tolvane: standard input: Bad file descriptor\n'
   expect_rc 1
-  "$timeout" 20 "$tolvane" --ata - <"$tmp" >"$tmp/out" 2>"$tmp/err"
+  "$timeout" -k 5 20 "$tolvane" --ata - <"$tmp" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out ''
   expect_err 'tolvane: standard input: Is a directory\n'

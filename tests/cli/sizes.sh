@@ -51,7 +51,7 @@ case_bigmessage() {
     set -- /dev/nvme0
     [ "$v" = ata ] && set -- --ata /dev/nvme0
     STANDIN_MODE=repeat STANDIN_FILL=$msg STANDIN_BYTES=1000000000 \
-      STANDIN_EXIT=2 "$timeout" 300 "$gnutime" -f '%x %M' -o "$tmp/peak" \
+      STANDIN_EXIT=2 "$timeout" -k 5 240 "$gnutime" -f '%x %M' -o "$tmp/peak" \
       "$tolvane" "$@" 2>"$tmp/err" | wc -c >"$tmp/bytes"
     read -r rc peak <<EOF
 $(tail -n 1 "$tmp/peak")
@@ -85,7 +85,7 @@ case_hugelines() {
   while IFS='|' read -r rep fill bytes tail want; do
     report "$rep"
     STANDIN_MODE=fill STANDIN_FILL=$fill STANDIN_BYTES=$bytes STANDIN_TAIL=$tail \
-      "$timeout" 300 "$gnutime" -f %M -o "$tmp/peak" "$tolvane" /dev/nvme0 \
+      "$timeout" -k 5 240 "$gnutime" -f %M -o "$tmp/peak" "$tolvane" /dev/nvme0 \
       >"$tmp/out" 2>"$tmp/err"
     rc=$?
     expect_out "$hdr\n$want"
@@ -151,7 +151,7 @@ case_stdinhuge() {
   report "${mk}A: "
   STANDIN_MODE=fill STANDIN_FILL=0 STANDIN_BYTES=5000000000 \
     STANDIN_TAIL='42\nB: 1\n' smartctl |
-    "$timeout" 300 "$gnutime" -f %M -o "$tmp/peak" "$tolvane" - \
+    "$timeout" -k 5 240 "$gnutime" -f %M -o "$tmp/peak" "$tolvane" - \
       >"$tmp/out" 2>"$tmp/err"
   expect_out "$hdr\n1 A 0x0 42.00 42 0 - - - 42\n2 B 0x0 1.00 1 0 - - - 1\n"
   expect_err ''

@@ -3,16 +3,32 @@
 # put first on PATH, and checks its standard output, standard error and exit
 # status exactly.
 #
-# usage: cli.sh TOLVANE NOARGV RANDREP PROCSTANDIN REFTABLE VERSION CASE
+# usage: cli.sh [-t SECONDS] [-d DIR] TOLVANE NOARGV RANDREP PROCSTANDIN
+#               REFTABLE VERSION CASE
 #
-# The cases are the functions case_CASE of the topic files in tests/cli/,
-# which CTest registers as cli.CASE (see clicases.cmake); this script
-# sources the helpers and every topic file, then runs the one case.
+# The cases are the functions case_CASE of the topic files in tests/cli/, or
+# in DIR with -d; CTest registers each as cli.CASE (see clicases.cmake).
+# This script sources the helpers and every topic file, then runs the one
+# case.
+#
+# With -t the case runs under timeout -k: its whole process group gets TERM
+# after SECONDS, and KILL 5 s later, so that a case ends whatever it blocks
+# or waits for; the case then fails, and says so.
 #
 # With TOLVANE_MEMCHECK set to valgrind's path, every run of tolvane is made
 # under valgrind's memcheck, and a memory error or leak fails the case.
 set -u
 
+topics=
+limit=
+while getopts d:t: o; do
+  case $o in
+  d) topics=$OPTARG ;;
+  t) limit=$OPTARG ;;
+  *) exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
 tolvane=$1
 noargv=$2
 randrep=$3
@@ -21,11 +37,30 @@ reftable=$5
 version=$6
 name=$7
 
+if [ -n "$limit" ]; then
+  [ -z "$topics" ] || set -- -d "$topics" "$@"
+  timeout -k 5 "$limit" sh "$0" "$@"
+  rc=$?
+  if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
+    echo "FAIL: $name: still running after $limit s, and ended"
+  fi
+  exit $rc
+fi
+
 . "$(dirname "$0")/lib.sh"
 . "$here/clilib.sh"
-for f in "$here"/cli/*.sh; do
+# Absolute, for the cases that run this script again from elsewhere.
+dir=${topics:-$here/cli}
+topics=$(cd "$dir" && pwd) || {
+  echo "FAIL: $name: no folder $dir"
+  exit 1
+}
+for f in "$topics"/*.sh; do
   . "$f"
 done
+# The bound's TERM ends the case by exit, so that lib.sh's trap still
+# removes the temporary folder; a case that ignores TERM meets KILL.
+trap 'exit 143' TERM
 
 # A case that runs inside another, as devns runs ns_NAME, is named as its
 # function is.
@@ -35,7 +70,7 @@ ns_*) fn=$name ;;
 esac
 # A case that no topic file defines must fail, not pass having run nothing.
 if ! command -v "$fn" >/dev/null; then
-  echo "FAIL: $name: no function $fn in $here/cli/"
+  echo "FAIL: $name: no function $fn in $topics"
   exit 1
 fi
 "$fn"

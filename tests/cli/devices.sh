@@ -106,8 +106,8 @@ ln -s shm/sda viashm
 exec "$@"
 EOT
   "$unshare" -m --propagation private sh "$tmp/devns" "$tmp/devices" \
-    sh "$here/cli.sh" "$bare" "$noargv" "$randrep" "$procstandin" \
-    "$reftable" "$version" "ns_$name"
+    sh "$here/cli.sh" -d "$topics" "$bare" "$noargv" "$randrep" \
+    "$procstandin" "$reftable" "$version" "ns_$name"
   exit $?
 }
 

@@ -53,8 +53,9 @@ run() {
   rc=$?
 }
 
-# The run that the checks below hold, where a case runs many: its failures
-# name it.
+# The run that the checks below hold, where a case makes many: its input,
+# its view and how it ran. Every failure of the checks, and of started, gone
+# and ended, begins with it.
 ctx=
 
 # expect_out TEXT: standard output is the lines of TEXT, each ending in a
@@ -106,6 +107,7 @@ expect_passes() {
     expect_err ''
     expect_rc 0
   done
+  ctx=
 }
 
 # started MODE ENVARG...: starts tolvane in the background, through env with
@@ -123,7 +125,7 @@ started() {
   until [ -s "$log/pid" ] && [ "$(wc -l <"$tmp/out")" -ge 2 ]; do
     i=$((i + 1))
     if [ $i -gt 200 ]; then
-      fail "smartctl or the row did not show within 20 s"
+      fail "${ctx:+$ctx: }smartctl or the row did not show within 20 s"
       break
     fi
     sleep 0.1
@@ -131,13 +133,13 @@ started() {
   spid=$(cat "$log/pid" 2>/dev/null)
   # The row went out while smartctl was still at work.
   printf '%s\n1 A 0x0 1.00 1 0 - - - 1\n' "$hdr" >"$tmp/want"
-  same "$tmp/want" "$tmp/out" "the row was held back"
+  same "$tmp/want" "$tmp/out" "${ctx:+$ctx: }the row was held back"
 }
 
 # gone PID: PID ended, or fails.
 gone() {
   if kill -0 "$1" 2>/dev/null; then
-    fail "smartctl ($1) is still running"
+    fail "${ctx:+$ctx: }smartctl ($1) is still running"
     kill -KILL "$1"
   fi
 }
@@ -152,7 +154,7 @@ ended() {
     i=$((i + 1))
   done
   if kill -0 "$1" 2>/dev/null; then
-    fail "still running after $2 s"
+    fail "${ctx:+$ctx: }still running after $2 s"
     kill -s KILL "$1"
   fi
   wait "$1"

@@ -153,10 +153,13 @@ x y\n\$(touch p)\n/dev/nvme0|'x y' $second
 EOF
   ctx=
   # Newlines, which no line of the table above can hold.
+  ctx="tolvane -d 'sat\\nx' /dev/sda"
   run -d "$(printf 'sat\nx')" /dev/sda
   expect_err "tolvane: -d: 'sat?x' $nottype\n$usage"
+  ctx="tolvane '/dev/a\\nb' /dev/sda"
   run "$(printf '/dev/a\nb')" /dev/sda
   expect_err "tolvane: '/dev/a?b' $second\n$usage"
+  ctx=
   [ ! -e p ] || fail "a shell ran"
 }
 
@@ -177,6 +180,7 @@ case_verdicts() {
     grep -q '^=======> \|^ERROR: smartctl' "$tmp/real"
   }
   while read -r args; do
+    ctx="tolvane $args $none"
     # shellcheck disable=SC2086
     refused $args $none || fail "smartctl takes: $args"
     # shellcheck disable=SC2086
@@ -214,12 +218,14 @@ EOF
   report "${mk}A: 1\n"
   for t in $readtypes; do
     rm -f "$log/args"
+    ctx="tolvane -d $t $none"
     run -d "$t" $none
     expect_rc 0
     ! refused -A -d "$t" $none || fail "smartctl refuses -d $t: $(head -n 5 "$tmp/real")"
   done
   while read -r args; do
     rm -f "$log/args"
+    ctx="tolvane $args $none"
     # shellcheck disable=SC2086
     run $args $none
     expect_rc 0
@@ -240,6 +246,7 @@ EOF
 -l scttemp -l scttempsts -l scttemphist -l error,5 -l devstat -l sasphy
 -H --
 EOF
+  ctx=
 }
 
 # A device that smartctl would take for an option, or none at all, is
@@ -247,29 +254,35 @@ EOF
 case_option() {
   report "${mk}A: 1\n"
   for dev in -B/etc/shadow --scan-open -d --ata -x; do
+    ctx="tolvane $dev"
     run "$dev"
     expect_out ''
     expect_err "tolvane: no device: the last argument, '$dev', begins with '-'\n$usage"
     expect_rc 2
     [ ! -e "$log/args" ] || fail "smartctl ran for $dev"
   done
+  ctx="tolvane --scan-open /dev/nvme0"
   run --scan-open /dev/nvme0
   expect_args -A /dev/nvme0
   expect_rc 0
+  ctx=
 }
 
 case_usage() {
   report "${mk}A: 1\n"
+  ctx="tolvane"
   run
   expect_out ''
   expect_err "tolvane: no device given\n$usage"
   expect_rc 2
   [ ! -e "$log/args" ] || fail "smartctl ran"
+  ctx="tolvane without argv[0]"
   "$timeout" -k 5 20 "$noargv" "$tolvane" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out ''
   expect_err "tolvane: no device given\n$usage"
   expect_rc 2
+  ctx="tolvane ''"
   run ''
   expect_err "tolvane: the device is empty\n$usage"
   expect_rc 2
@@ -277,6 +290,7 @@ case_usage() {
   # what tolvane does, and it fits a terminal.
   for args in '--help' '-h' '/dev/nvme0 --help' '-h /dev/nvme0' \
     '-d sat;rm -Hh /dev/nvme0' '--version --help' '--usage -'; do
+    ctx="tolvane $args"
     # shellcheck disable=SC2086
     run $args
     head -n 1 "$tmp/out" >"$tmp/first"
@@ -291,12 +305,14 @@ case_usage() {
     "$tmp/out" >"$tmp/wide"
   [ ! -s "$tmp/wide" ] || fail "$(cat "$tmp/wide")"
   for args in --version -V '--version /dev/nvme0'; do
+    ctx="tolvane $args"
     # shellcheck disable=SC2086
     run $args
     expect_out "tolvane $version\n"
     expect_err ''
     expect_rc 0
   done
+  ctx=
   [ ! -e "$log/args" ] || fail "smartctl ran"
 }
 

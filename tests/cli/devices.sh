@@ -138,6 +138,8 @@ ns_refused() {
   # arguments, each after a space, the device last
   while IFS= read -r args; do
     rm -f "$log/args"
+    # The long one cut, as a message would cut it.
+    ctx="tolvane$(printf '%.80s' "$args")"
     # shellcheck disable=SC2086
     run $args
     for dev in $args; do :; done
@@ -146,7 +148,7 @@ ns_refused() {
     expect_out ''
     expect_err "tolvane: '$q': $knodrive\n"
     expect_rc 2
-    [ ! -e "$log/args" ] || fail "smartctl ran for: $args"
+    [ ! -e "$log/args" ] || fail "$ctx: smartctl ran"
   done <<EOF
  /dev/regular
  /dev/dir
@@ -200,6 +202,7 @@ ns_refused() {
  sda
  $long
 EOF
+  ctx=
 }
 
 # Drives' nodes reach smartctl as the path they resolve to: block devices,
@@ -245,15 +248,18 @@ EOF
   rest=$(awk 'BEGIN { s = "gone"; while (length(s) < 4079) s = s "/x"
     print substr(s, 1, 4079) }')
   rm -f "$log/args"
+  ctx="a path that resolves to PATH_MAX"
   run "/dev/byid/$rest"
   expect_args -A "/dev/disk/by-id/$rest"
   expect_rc 0
   rm -f "$log/args"
+  ctx="a path that resolves past PATH_MAX"
   run "/dev/byid/${rest}x"
   expect_err "tolvane: '$(printf '%.64s' "/dev/byid/$rest")...': $knodrive\n"
   expect_rc 2
   [ ! -e "$log/args" ] || fail "smartctl ran for a path past PATH_MAX"
   report 'smartctl 7.3\n\n=== START OF READ SMART DATA SECTION ===\n'
+  ctx="tolvane /dev/byid/ata-QEMU_HARDDISK"
   run /dev/byid/ata-QEMU_HARDDISK
   expect_args -A /dev/sda
   expect_err "tolvane: '/dev/byid/ata-QEMU_HARDDISK': no NVMe health section in smartctl's report\n"
@@ -262,10 +268,12 @@ EOF
   procstandin
   [ -z "${ASAN_OPTIONS:-}" ] || ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
   report "${mk}A: 1\n"
+  ctx="tolvane /dev/nvme0 with 7 descriptors"
   "$timeout" -k 5 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
     ulimit -n 7 && exec "$1" /dev/nvme0' sh "$tolvane" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
   expect_err ''
   expect_rc 0
+  ctx=
 }

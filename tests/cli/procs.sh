@@ -15,12 +15,14 @@ case_missing() {
 case_noexec() {
   # Alone on PATH, so that no other smartctl is found after it.
   chmod 644 "$bin/smartctl"
+  ctx="a smartctl without the right to run"
   PATH=$bin run /dev/nvme0
   expect_out "$hdr\n"
   expect_err 'tolvane: cannot run smartctl: Permission denied\n'
   expect_rc 126
   printf 'not a program\n' >"$bin/smartctl"
   chmod 755 "$bin/smartctl"
+  ctx="a smartctl that is no program"
   PATH=$bin run /dev/nvme0
   expect_out "$hdr\n"
   expect_err 'tolvane: cannot run smartctl: Exec format error\n'
@@ -42,16 +44,19 @@ case_noexec() {
 }
 
 case_forever() {
+  ctx="SIGPIPE as it came"
   STANDIN_MODE=forever STANDIN_REPORT=$data/nvme0-after-io.txt run /dev/nvme0
   expect_outfile "$data/nvme0-after-io.out"
   expect_rc 0
   # With SIGPIPE ignored, as some service managers start programs, the tool
   # must still die on the broken pipe.
+  ctx="SIGPIPE ignored"
   (trap '' PIPE
    STANDIN_MODE=forever STANDIN_REPORT=$data/nvme0-after-io.txt run /dev/nvme0
    expect_outfile "$data/nvme0-after-io.out"
    expect_rc 0
    exit $failed) || failed=1
+  ctx=
 }
 
 case_waits() {
@@ -71,17 +76,20 @@ case_stderr() {
 
 case_writeerror() {
   report "${mk}A: 1\n"
+  ctx="the table to /dev/full"
   "$timeout" -k 5 20 "$tolvane" /dev/nvme0 >/dev/full 2>"$tmp/err"
   rc=$?
   expect_err 'tolvane: write error: No space left on device\n'
   expect_rc 1
   # A closed standard output is a write error too.
+  ctx="the table to a closed standard output"
   "$timeout" -k 5 20 "$tolvane" /dev/nvme0 >&- 2>"$tmp/err"
   rc=$?
   expect_err 'tolvane: write error: Bad file descriptor\n'
   expect_rc 1
   # So is one for the usage or the version.
   for a in --help --version; do
+    ctx="tolvane $a to /dev/full"
     "$timeout" -k 5 20 "$tolvane" $a >/dev/full 2>"$tmp/err"
     rc=$?
     expect_err 'tolvane: write error: No space left on device\n'
@@ -90,6 +98,7 @@ case_writeerror() {
   # A write that fails in the middle of the table ends the run at once,
   # though smartctl has more to say and says it slowly.
   report "${mk}A: 1\n"
+  ctx="the table to a reader of one line"
   start=$(date +%s)
   { STANDIN_MODE=trickle "$timeout" -k 5 20 env --ignore-signal=PIPE \
       "$tolvane" /dev/nvme0 2>"$tmp/err"
@@ -100,6 +109,7 @@ case_writeerror() {
   expect_rc 1
   [ $(($(date +%s) - start)) -le 3 ] ||
     fail "a broken output took $(($(date +%s) - start)) s to end the run"
+  ctx=
 }
 
 # A smartctl that dies of a signal before its section has ended cut the
@@ -108,6 +118,7 @@ case_killed() {
   ulimit -c 0
   report "${mk}A: 1\nB: 2\n"
   for s in KILL:9 SEGV:11 TERM:15 ABRT:6; do
+    ctx="smartctl killed by SIG${s%:*} within the section"
     STANDIN_MODE=die STANDIN_SIG=${s%:*} run /dev/nvme0
     expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n2 B 0x0 2.00 2 0 - - - 2\n"
     expect_err "tolvane: smartctl: killed by signal ${s#*:}\n"
@@ -115,12 +126,14 @@ case_killed() {
   done
   # A report without a section at all is cut short too.
   report 'smartctl 7.3\n'
+  ctx="smartctl killed by SIGKILL before any section"
   STANDIN_MODE=die STANDIN_SIG=KILL run /dev/nvme0
   expect_out "$hdr\n"
   expect_err 'tolvane: smartctl: killed by signal 9\n'
   expect_rc 1
   # With SIGCHLD ignored by whoever started tolvane, the death still shows.
   report "${mk}A: 1\n"
+  ctx="smartctl killed by SIGKILL, SIGCHLD ignored"
   STANDIN_MODE=die STANDIN_SIG=KILL "$timeout" -k 5 20 env --ignore-signal=CHLD \
     "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err"
   rc=$?
@@ -130,11 +143,13 @@ case_killed() {
   # Once the section has ended at its empty line, the table is whole,
   # whatever becomes of smartctl; so is it when smartctl dies of the pipe.
   report "${mk}A: 1\n\nB: 2\n"
+  ctx="smartctl killed by SIGKILL after the section"
   STANDIN_MODE=die STANDIN_SIG=KILL run /dev/nvme0
   expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
   expect_err ''
   expect_rc 0
   report "${mk}A: 1\n"
+  ctx="smartctl killed by SIGPIPE"
   STANDIN_MODE=die STANDIN_SIG=PIPE run /dev/nvme0
   expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
   expect_err ''
@@ -143,10 +158,12 @@ case_killed() {
   for s in KILL PIPE; do
     report "${mk}A: 1\n\nB: 2\n"
     [ $s = PIPE ] && report "${mk}A: 1\n"
+    ctx="smartctl killed by SIG$s, ATA view"
     STANDIN_MODE=die STANDIN_SIG=$s run --ata /dev/nvme0
     expect_err ''
     expect_rc 0
   done
+  ctx=
 }
 
 # A signal that stops tolvane stops smartctl too, and then tolvane dies of
@@ -156,6 +173,7 @@ case_signals() {
   ulimit -c 0
   for s in TERM:15 HUP:1 INT:2 QUIT:3 USR1:10 USR2:12 ALRM:14; do
     # A shell starts background jobs with SIGINT ignored; env undoes it.
+    ctx="SIG${s%:*} to tolvane"
     started hang --default-signal="${s%:*}"
     kill -s "${s%:*}" "$tpid"
     ended "$tpid" 5
@@ -169,10 +187,11 @@ case_signals() {
     second=${second%:*}
     STANDIN_SIG=$first
     export STANDIN_SIG
+    ctx="SIG$first, then SIG$second, to tolvane; smartctl deaf to SIG$first"
     started deaf --default-signal="$first" --default-signal="$second"
     kill -s "$first" "$tpid"
     sleep 0.3
-    kill -0 "$tpid" 2>/dev/null || fail "$s: tolvane did not wait for smartctl"
+    kill -0 "$tpid" 2>/dev/null || fail "$ctx: tolvane did not wait for smartctl"
     kill -s "$second" "$tpid"
     ended "$tpid" 2
     expect_rc $((128 + ${s##*:}))
@@ -184,6 +203,7 @@ case_signals() {
   # over.
   STANDIN_SIG=INT
   export STANDIN_SIG
+  ctx="SIGTERM and SIGINT together to a stopped tolvane; smartctl deaf to SIGINT"
   started deaf --default-signal=INT --default-signal=TERM
   kill -s STOP "$tpid"
   # Until it has stopped, tolvane may take TERM alone first.
@@ -203,6 +223,7 @@ case_signals() {
   # Once the section has ended, tolvane waits for smartctl: a signal then is
   # passed on all the same.
   startend='\n'
+  ctx="SIGTERM to tolvane after the section"
   started hang --default-signal=TERM
   startend=
   kill -s TERM "$tpid"
@@ -211,12 +232,14 @@ case_signals() {
   gone "$spid"
   # tolvane waits for smartctl to end, however long it takes to.
   rm -f "$log/done"
+  ctx="SIGTERM to tolvane, smartctl slow to stop"
   started slowstop --default-signal=TERM
   kill -s TERM "$tpid"
   ended "$tpid" 5
   expect_rc 143
-  [ -e "$log/done" ] || fail "tolvane ended before smartctl did"
+  [ -e "$log/done" ] || fail "$ctx: tolvane ended before smartctl did"
   for s in TERM USR1; do
+    ctx="SIG$s to tolvane, which started with it ignored"
     started hang --ignore-signal=$s
     kill -s $s "$tpid"
     sleep 0.5
@@ -227,6 +250,7 @@ case_signals() {
     expect_err 'tolvane: smartctl: killed by signal 9\n'
     expect_rc 1
   done
+  ctx=
 }
 
 # alive PID: PID runs, and is no zombie that waits for init to reap it.
@@ -263,6 +287,9 @@ case_readergone() {
   while IFS='|' read -r opt end reader; do
     rm -f "$log/spid"
     report "${mk}A: 1\n$end"
+    state=open
+    [ -z "$end" ] || state=ended
+    ctx="tolvane${opt:+ $opt}, the section $state, a reader that does '$reader'"
     # shellcheck disable=SC2086
     { STANDIN_DELAY=0.5 STANDIN_MODE=hang "$timeout" -k 5 20 "$tolvane" $opt \
         /dev/nvme0 2>"$tmp/err"
@@ -270,7 +297,7 @@ case_readergone() {
     rc=$(cat "$tmp/rc")
     expect_rc 141
     expect_err ''
-    [ -s "$log/spid" ] || fail "$opt: smartctl never ran"
+    [ -s "$log/spid" ] || fail "$ctx: smartctl never ran"
     gone "$(cat "$log/spid")"
   done <<EOF
 ||IFS= read -r l
@@ -290,9 +317,9 @@ EOF
     ctx="SIGPIPE ${how}ed"
     expect_err 'tolvane: write error: Broken pipe\n'
     expect_rc 1
-    ctx=
     gone "$(cat "$log/spid")"
   done
+  ctx=
 }
 
 # A smartctl that writes more than a pipe holds after the signal cannot
@@ -301,6 +328,7 @@ EOF
 case_flood() {
   tolvane=$bare
   for s in TERM:15 INT:2; do
+    ctx="SIG${s%:*} to tolvane"
     started flood --default-signal="${s%:*}"
     kill -s "${s%:*}" "$tpid"
     ended "$tpid" 1
@@ -309,11 +337,13 @@ case_flood() {
   done
   rm -f "$log/pid"
   report "${mk}A: 1\n"
+  ctx="tolvane under timeout 2"
   start=$(date +%s)
   STANDIN_MODE=flood "$timeout" -k 5 2 "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
   ended $! 4
   expect_rc 124
   [ $(($(date +%s) - start)) -le 3 ] || fail "timeout 2 took $(($(date +%s) - start)) s"
+  ctx=
 }
 
 # expect_proc FIELD VALUE: the stand-in's record of FIELD is VALUE.
@@ -430,6 +460,7 @@ case_resources() {
   # the standard descriptors closed | the limit | standard output | standard
   # error, unseen where it is closed | status
   while IFS='|' read -r closed lim out err want; do
+    ctx="${closed:+descriptors $closed closed, }a limit of $lim descriptors"
     "$timeout" -k 5 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
       for fd in $1; do eval "exec $fd>&-"; done
       ulimit -n "$2" && exec "$3" /dev/nvme0' sh "$closed" "$lim" "$tolvane" \
@@ -448,6 +479,7 @@ case_resources() {
 0|4|$hdr\n|$nopipe|1
 0 2|4|$hdr\n||1
 EOF
+  ctx=
 }
 
 # A smartctl that cannot be started for want of resources is told by the

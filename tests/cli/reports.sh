@@ -244,6 +244,7 @@ case_section() {
 # A report from smartctl itself is read as it is: its CRs stay part of the
 # lines, and its empty lines with them.
 case_crlf() {
+  ctx="the report in CR LF, default view, through smartctl"
   report 'smartctl\r\n\r\nSMART/Health Information (NVMe Log 0x02)\r\nTemperature:   50 Celsius\r\nData Units Read:  1,229 [629 MB]\r\n\r\nAfter: 7\r\n'
   run /dev/nvme0
   expect_out "$hdr\n1 Temperature 0x0 50.00 50 0 - - - 50\n2 Data_Units_Read_(/100) 0x0 12.29 12 0 - - - 1229\n3 After 0x0 7.00 7 0 - - - 7\n"
@@ -252,21 +253,24 @@ case_crlf() {
   # reads as the same report with LF, in either view, and so comes out.
   for f in "$data"/*.txt; do
     sed 's/$/\r/' "$f" >"$tmp/crlf"
-    for v in table ata; do
+    for v in default ATA; do
       set --
-      [ "$v" = ata ] && set -- --ata
+      [ "$v" = ATA ] && set -- --ata
+      ctx="data/${f##*/} in CR LF, $v view, on standard input"
       "$timeout" -k 5 20 "$tolvane" "$@" - <"$f" >"$tmp/want" 2>"$tmp/wanterr"
       want=$?
       "$timeout" -k 5 20 "$tolvane" "$@" - <"$tmp/crlf" >"$tmp/out" 2>"$tmp/err"
       rc=$?
-      same "$tmp/want" "$tmp/out" "$v: $f in CR LF, on standard input"
-      same "$tmp/wanterr" "$tmp/err" "$v: $f in CR LF: standard error"
+      same "$tmp/want" "$tmp/out" "$ctx: standard output differs from LF's"
+      same "$tmp/wanterr" "$tmp/err" "$ctx: standard error differs from LF's"
       expect_rc "$want"
     done
   done
+  ctx=
 }
 
 case_locale() {
+  ctx="LC_ALL=de_DE.UTF-8"
   STANDIN_MODE=locale STANDIN_REPORT=$data/nvme0-after-io-de_DE.txt \
     STANDIN_REPORT_C=$data/nvme0-after-io.txt \
     LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 TOLVANE_MARK='a b' run /dev/nvme0
@@ -277,30 +281,36 @@ case_locale() {
   grep -qx 'LANG=de_DE.UTF-8' "$log/env" || fail "LANG changed"
   grep -qx 'TOLVANE_MARK=a b' "$log/env" || fail "environment not passed on"
   # Without LC_ALL in the environment it is added.
+  ctx="LC_ALL unset"
   (unset LC_ALL; STANDIN_MODE=locale STANDIN_REPORT=$data/nvme0-after-io-de_DE.txt \
     STANDIN_REPORT_C=$data/nvme0-after-io.txt LANG=de_DE.UTF-8 run /dev/nvme0
     expect_outfile "$data/nvme0-after-io.out"
     grep -qx 'LC_ALL=C' "$log/env" || fail "LC_ALL=C not added"
     exit $failed) || failed=1
+  ctx=
 }
 
 # A report saved under another locale reads as under C: digits grouped by
 # '.', a space, an apostrophe or a no-break space are one number; digits
 # that are not in such groups read as before.
 case_grouped() {
+  ctx="data/nvme0-after-io-de_DE.txt, default view, on standard input"
   "$timeout" -k 5 20 "$tolvane" - <"$data/nvme0-after-io-de_DE.txt" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_outfile "$data/nvme0-after-io.out"
   expect_rc 0
+  ctx="data/nvme0-after-io-de_DE.txt, ATA view, on standard input"
   "$timeout" -k 5 20 "$tolvane" --ata - <"$data/nvme0-after-io-de_DE.txt" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_outfile "$data/nvme0-after-io.ata"
+  ctx=
   # the value | RAW_VALUE
   while IFS='|' read -r val want; do
     report "${mk}Data Units Read: $val\n"
     run /dev/nvme0
     awk 'NR == 2 { print $NF }' "$tmp/out" >"$tmp/got"
-    expect "$tmp/got" "$want\n" "$val"
+    expect "$tmp/got" "$want\n" \
+      "Data Units Read: $val, default view, through smartctl: RAW_VALUE"
   done <<EOF
 52.301.128 [26,7 TB]|52301128
 52 301 128 [26,7 To]|52301128
@@ -364,27 +374,30 @@ case_localeseps() {
     cmp -s "$tmp/grouped" "$data/nvme0-after-io.txt" && fail "'$sep': not regrouped"
     for v in out ata; do
       set --
-      [ "$v" = ata ] && set -- --ata
+      view=default
+      [ "$v" = ata ] && set -- --ata && view=ATA
+      ctx="data/nvme0-after-io.txt grouped by '$sep' ($(printf '%s' "$sep" |
+        od -An -tx1 | tr -d ' ')), $view view, on standard input"
       "$timeout" -k 5 20 "$tolvane" "$@" - <"$tmp/grouped" >"$tmp/out" 2>"$tmp/err"
       rc=$?
       # The ATA view passes the section's first line and those around it,
       # which hold no groups, as they are.
-      same "$data/nvme0-after-io.$v" "$tmp/out" "'$sep' ($(printf '%s' "$sep" | od -An -tx1 | tr -d ' ')): $v"
+      same "$data/nvme0-after-io.$v" "$tmp/out" "$ctx: standard output"
       expect_rc 0
     done
   done <"$tmp/seps"
+  ctx=
 }
 
 # A report read from standard input reads as the same report through
 # smartctl, in both views; smartctl's status is then 0.
 case_stdin() {
-  # A report of a drive read from standard input reads as the same report
-  # through smartctl, in both views; smartctl's status is then 0.
   for f in "$data"/*.txt; do
     grep -q '^=== START OF\|^SMART/Health Information' "$f" || continue
-    for v in table ata; do
+    for v in default ATA; do
       set --
-      [ "$v" = ata ] && set -- --ata
+      [ "$v" = ATA ] && set -- --ata
+      ctx="data/${f##*/}, $v view, on standard input"
       STANDIN_REPORT=$f run "$@" /dev/nvme0
       mv "$tmp/out" "$tmp/want"
       sed "s|'/dev/nvme0'|standard input|" "$tmp/err" >"$tmp/wanterr"
@@ -392,10 +405,12 @@ case_stdin() {
       rm -f "$log/args"
       "$timeout" -k 5 20 "$tolvane" "$@" - <"$f" >"$tmp/out" 2>"$tmp/err"
       rc=$?
-      same "$tmp/want" "$tmp/out" "$v: $f read from standard input"
-      same "$tmp/wanterr" "$tmp/err" "$v: $f read from standard input: standard error"
+      same "$tmp/want" "$tmp/out" \
+        "$ctx: standard output differs from the run through smartctl"
+      same "$tmp/wanterr" "$tmp/err" \
+        "$ctx: standard error differs from the run through smartctl"
       expect_rc "$want"
-      [ ! -e "$log/args" ] || fail "smartctl ran"
+      [ ! -e "$log/args" ] || fail "$ctx: smartctl ran"
     done
   done
   # A report without a section or any part of smartctl's is its failure,
@@ -408,13 +423,14 @@ case_stdin() {
   # view's status
   while IFS='|' read -r rep err want wantata; do
     report "$rep"
-    for v in table ata; do
+    for v in default ATA; do
       set --
-      [ "$v" = ata ] && set -- --ata
+      [ "$v" = ATA ] && set -- --ata
+      ctx="the report '$rep', $v view, on standard input"
       "$timeout" -k 5 20 "$tolvane" "$@" - <"$tmp/report" >"$tmp/out" 2>"$tmp/err"
       rc=$?
-      if [ "$v" = ata ]; then
-        same "$tmp/report" "$tmp/out" "ata: $rep: standard output"
+      if [ "$v" = ATA ]; then
+        same "$tmp/report" "$tmp/out" "$ctx: standard output differs from the report"
         [ -z "$rep" ] || expect_err ''
         [ -n "$rep" ] || expect_err "tolvane: standard input: empty report\n"
         expect_rc "$wantata"
@@ -438,26 +454,31 @@ EOF
   # A part of smartctl's found beyond what the ATA view reads ahead, and
   # one split across reads, count too.
   { printf 'x%.0s' $(seq 200000); printf '\n=== START OF READ SMART DATA SECTION ===\n'; } >"$tmp/late"
-  for v in table ata; do
+  for v in default ATA; do
     set --
-    [ "$v" = ata ] && set -- --ata
+    [ "$v" = ATA ] && set -- --ata
+    ctx="a part of smartctl's after 200000 bytes, $v view, on standard input"
     "$timeout" -k 5 20 "$tolvane" "$@" - <"$tmp/late" >"$tmp/out" 2>"$tmp/err"
     rc=$?
     expect_rc 0
   done
+  ctx="a part of smartctl's split across reads, ATA view, on standard input"
   { printf 'smartctl\n\n=== START'; sleep 0.3; printf ' OF READ SMART DATA SECTION ===\n'; } |
     "$timeout" -k 5 20 "$tolvane" --ata - >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_rc 0
   # Standard input that cannot be read is an error.
+  ctx="standard input closed, default view"
   "$timeout" -k 5 20 "$tolvane" - <&- >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out "$hdr\n"
   expect_err 'tolvane: standard input: Bad file descriptor\n'
   expect_rc 1
+  ctx="standard input a folder, ATA view"
   "$timeout" -k 5 20 "$tolvane" --ata - <"$tmp" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   expect_out ''
   expect_err 'tolvane: standard input: Is a directory\n'
   expect_rc 1
+  ctx=
 }

@@ -8,15 +8,18 @@ case_longlines() {
     { printf "$mk"
       printf 'Long:%*s1234\n' "$pad" ''
       printf 'Next: 5\n'; } >"$tmp/report"
-    [ "$(head -2 "$tmp/report" | tail -1 | wc -c)" -eq $((len + 1)) ] || fail "bad fixture"
+    ctx="a line of $len bytes, default view"
+    [ "$(head -2 "$tmp/report" | tail -1 | wc -c)" -eq $((len + 1)) ] || fail "$ctx: bad fixture"
     STANDIN_REPORT=$tmp/report run /dev/nvme0
     expect_out "$hdr\n1 Long_(/100) 0x0 12.34 12 0 - - - 1234\n2 Next 0x0 5.00 5 0 - - - 5\n"
   done
+  ctx="a name of 300 bytes, default view"
   n300=$(printf '%300s' '' | tr ' ' n)
   n255=$(printf '%255s' '' | tr ' ' n)
   report "${mk}${n300}: 2147483648 hours\n"
   run /dev/nvme0
   expect_out "$hdr\n1 ${n255}_(/1e8) 0x0 21.47 21 0 - - - 2147483648\n"
+  ctx=
 }
 
 case_bignum() {
@@ -50,6 +53,7 @@ case_bigmessage() {
   for v in table ata; do
     set -- /dev/nvme0
     [ "$v" = ata ] && set -- --ata /dev/nvme0
+    ctx="a gigabyte of lines '$msg', tolvane $*"
     STANDIN_MODE=repeat STANDIN_FILL=$msg STANDIN_BYTES=1000000000 \
       STANDIN_EXIT=2 "$timeout" -k 5 240 "$gnutime" -f '%x %M' -o "$tmp/peak" \
       "$tolvane" "$@" 2>"$tmp/err" | wc -c >"$tmp/bytes"
@@ -73,6 +77,7 @@ EOF
         fail "message: $(sort -u "$tmp/err" | head -3)"
     fi
   done
+  ctx=
 }
 
 # Memory stays bounded whatever the length of a line, and every line still
@@ -84,6 +89,7 @@ case_hugelines() {
   # report|fill|bytes|tail|rows
   while IFS='|' read -r rep fill bytes tail want; do
     report "$rep"
+    ctx="the report '$rep' with a line of $bytes bytes of '$fill', then '$tail'"
     STANDIN_MODE=fill STANDIN_FILL=$fill STANDIN_BYTES=$bytes STANDIN_TAIL=$tail \
       "$timeout" -k 5 240 "$gnutime" -f %M -o "$tmp/peak" "$tolvane" /dev/nvme0 \
       >"$tmp/out" 2>"$tmp/err"
@@ -93,7 +99,7 @@ case_hugelines() {
     peak=$(tail -n 1 "$tmp/peak")
     # Sanitizers keep shadow memory of their own.
     if [ -z "${ASAN_OPTIONS:-}" ] && [ "$peak" -gt 4096 ]; then
-      fail "peak memory $peak KiB for a line of $bytes bytes of '$fill'"
+      fail "$ctx: peak memory $peak KiB"
     fi
   done <<EOF
 x: 1\n|n|1000000000|\n${mk}A: 5\n|1 A 0x0 5.00 5 0 - - - 5\n
@@ -102,6 +108,7 @@ ${mk}A:|\t|1000000000|0x2a\n|1 A 0x0 42.00 42 0 - - - 42\n
 ${mk}A: |0|5000000000|42\nB: 1\n|1 A 0x0 42.00 42 0 - - - 42\n2 B 0x0 1.00 1 0 - - - 1\n
 ${mk}A: 1\n| |1000000000|\nB: 2\n|1 A 0x0 1.00 1 0 - - - 1\n
 EOF
+  ctx=
 }
 
 # peakof PID: the peak resident memory of PID so far, in KiB.
@@ -129,19 +136,21 @@ flat() {
   rc=$?
   expect_rc 143
   if [ -z "${ASAN_OPTIONS:-}" ] && [ "${last:-0}" -gt 4096 ]; then
-    fail "peak memory ${last} KiB"
+    fail "${ctx:+$ctx: }peak memory ${last} KiB"
   fi
   [ "${last:-1}" -eq "${first:-0}" ] ||
-    fail "memory grew from ${first} KiB to ${last} KiB while the line streamed"
+    fail "${ctx:+$ctx: }memory grew from ${first} KiB to ${last} KiB while the line streamed"
 }
 
 # A line without end: tolvane reads on, its memory flat.
 case_endless() {
   tolvane=$bare
   report "${mk}A: 1\nB: "
+  ctx="a line without end, default view, through smartctl"
   STANDIN_MODE=fill STANDIN_FILL=0 "$tolvane" /dev/nvme0 >"$tmp/out" 2>"$tmp/err" &
   flat $!
   expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+  ctx=
 }
 
 # Standard input is read in the same bounded memory: a 5 GB line, and one
@@ -149,6 +158,7 @@ case_endless() {
 case_stdinhuge() {
   needtime
   report "${mk}A: "
+  ctx="a line of 5 GB, default view, on standard input"
   STANDIN_MODE=fill STANDIN_FILL=0 STANDIN_BYTES=5000000000 \
     STANDIN_TAIL='42\nB: 1\n' smartctl |
     "$timeout" -k 5 240 "$gnutime" -f %M -o "$tmp/peak" "$tolvane" - \
@@ -157,11 +167,13 @@ case_stdinhuge() {
   expect_err ''
   peak=$(tail -n 1 "$tmp/peak")
   if [ -z "${ASAN_OPTIONS:-}" ] && [ "$peak" -gt 4096 ]; then
-    fail "peak memory $peak KiB for a line of 5 GB"
+    fail "$ctx: peak memory $peak KiB"
   fi
+  ctx="a line without end, ATA view, on standard input"
   mkfifo "$tmp/fifo"
   STANDIN_MODE=fill STANDIN_FILL=0 smartctl >"$tmp/fifo" &
   "$tolvane" --ata - <"$tmp/fifo" >"$tmp/out" 2>"$tmp/err" &
   flat $!
   wait
+  ctx=
 }

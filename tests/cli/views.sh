@@ -5,11 +5,14 @@
 # TOLVANE_TABLE; the default table stays as it is.
 case_ata() {
   for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
+    ctx="data/$f.txt, ATA view, tolvane -d nvme --ata -A"
     STANDIN_REPORT=$data/$f.txt run -d nvme --ata -A /dev/nvme0
     expect_outfile "$data/$f.ata"
     expect_args -A -d nvme /dev/nvme0
+    ctx="data/$f.txt, ATA view, TOLVANE_TABLE=ata"
     STANDIN_REPORT=$data/$f.txt TOLVANE_TABLE=ata run /dev/nvme0
     expect_outfile "$data/$f.ata"
+    ctx="data/$f.txt, default view, TOLVANE_TABLE empty"
     STANDIN_REPORT=$data/$f.txt TOLVANE_TABLE= run /dev/nvme0
     expect_outfile "$data/$f.out"
   done
@@ -18,11 +21,13 @@ case_ata() {
   big=$(printf '%120000s' '' | tr ' ' x)
   x64=$(printf '%64s' '' | tr ' ' x)
   for t in "ATA|'ATA'" "$(printf 'ata\nX\033[31m')|'ata?X?[31m'" "$big|'$x64...'"; do
+    ctx="TOLVANE_TABLE=${t#*|}"
     STANDIN_REPORT=$data/nvme0-after-io.txt TOLVANE_TABLE=${t%|*} run /dev/nvme0
     expect_out ''
     expect_err "tolvane: TOLVANE_TABLE: no table named ${t#*|} (only 'ata')\n$usage"
     expect_rc 2
   done
+  ctx="TOLVANE_TABLE=ATA, tolvane --help"
   TOLVANE_TABLE=ATA run --help /dev/nvme0
   expect_rc 0
   # More lines than IDs: rows up to the last, and the count of the rest;
@@ -32,6 +37,7 @@ case_ata() {
     while [ $i -lt 200 ]; do echo "Line $i: $i"; i=$((i + 1)); done
     printf 'Critical Warning: 0x04\nAvailable Spare: 3%%\nAvailable Spare Threshold: 10%%\n'
   } >"$tmp/report"
+  ctx="200 lines and 3 known ones, ATA view"
   STANDIN_REPORT=$tmp/report run --ata /dev/nvme0
   [ "$(wc -l <"$tmp/out")" -eq $((6 + 170 + 3 + 1)) ] || fail "$(wc -l <"$tmp/out") lines, want 180"
   grep -q '^ 14 Critical_Warning .* FAILING_NOW 4$' "$tmp/out" || fail "no failing row 14"
@@ -43,17 +49,21 @@ case_ata() {
   expect_rc 0
   sed 's/^$/\nSMART overall-health self-assessment test result: FAILED!\n/' \
     "$tmp/report" >"$tmp/checked"
+  ctx="the same, a health check that failed, ATA view"
   STANDIN_REPORT=$tmp/checked STANDIN_EXIT=8 run --ata /dev/nvme0
   expect_rc 24
+  ctx="the same, a health check that failed, default view"
   STANDIN_REPORT=$tmp/checked STANDIN_EXIT=8 run /dev/nvme0
   expect_rc 0
   # One line left out is told too.
   { printf "$mk"
     i=0
     while [ $i -lt 171 ]; do echo "Line $i: $i"; i=$((i + 1)); done; } >"$tmp/report"
+  ctx="171 lines, ATA view"
   STANDIN_REPORT=$tmp/report run --ata /dev/nvme0
   expect_err 'tolvane: the ATA table has no ID left for 1 more lines\n'
   expect_rc 0
+  ctx=
 }
 
 # Every row of the ATA view is one field per column, as awk splits it, with
@@ -63,11 +73,12 @@ case_atanames() {
   # fields of each row
   while IFS='|' read -r lines want; do
     report "$mk$lines"
+    ctx="the lines '$lines', ATA view"
     run --ata /dev/nvme0
     awk '/^ID# / { on = 1; next } on && NF { printf "%s %d ", $2, NF }' \
       "$tmp/out" >"$tmp/got"
     printf '%s' "$want" >"$tmp/want"
-    same "$tmp/want" "$tmp/got" "names of: $lines"
+    same "$tmp/want" "$tmp/got" "$ctx: the names and fields of the rows"
     expect_rc 0
   done <<EOF
 : 2\n|Unknown_Attribute 10 
@@ -79,12 +90,15 @@ EOF
   # A name is cut where a UTF-8 character begins.
   report "$mk$(printf '%012d' 0 | sed 's/0/\xc3\xa4/g'): 1\n"
   run --ata /dev/nvme0
-  name=$(awk '/^ID# / { getline; print $2 }' "$tmp/out")
-  [ "$name" = "$(printf '%011d' 0 | sed 's/0/\xc3\xa4/g')" ] || fail "cut name: $name"
+  # Not name, which names the case in every failure.
+  cut=$(awk '/^ID# / { getline; print $2 }' "$tmp/out")
+  [ "$cut" = "$(printf '%011d' 0 | sed 's/0/\xc3\xa4/g')" ] || fail "cut name: $cut"
   # The default table keeps its rules.
+  ctx="the lines 'Foo\tBar: 1\n: 2\n', default view"
   report "${mk}Foo\tBar: 1\n: 2\n"
   run /dev/nvme0
   expect_out "$hdr\n1 Foo\tBar 0x0 1.00 1 0 - - - 1\n2  0x0 2.00 2 0 - - - 2\n"
+  ctx=
 }
 
 # The readings that ATA consumers judge, each through the binary from a
@@ -95,11 +109,13 @@ case_readings() {
   # WHEN_FAILED RAW_VALUE, or nothing | the default table's rows
   while IFS='|' read -r lines ata table; do
     report "$mk$lines"
+    ctx="the lines '$lines', ATA view"
     run --ata /dev/nvme0
     awk '/^ID# / { on = 1; next }
       on && NF && $1 != 15 { print $1, $4, $6, $9, $10 }' "$tmp/out" >"$tmp/got"
-    expect "$tmp/got" "$ata" "ata: $lines"
+    expect "$tmp/got" "$ata" "$ctx: the row"
     expect_rc 0
+    ctx="the lines '$lines', default view"
     run /dev/nvme0
     expect_out "$hdr\n$table"
   done <<EOF
@@ -132,9 +148,9 @@ EOF
     [ -z "$result" ] || head="$check $result\n\n"
     report "smartctl\n\n$head$mk$lines"
     STANDIN_EXIT=$st run --ata /dev/nvme0
-    expect_status "$want" "${result:-no check}: $lines"
+    expect_status "$want" "${result:-no check}: $lines, ATA view"
     STANDIN_EXIT=$st run /dev/nvme0
-    expect_status 0 "the default table: ${result:-no check}: $lines"
+    expect_status 0 "${result:-no check}: $lines, default view"
   done <<EOF
 |$fine|0|0
 |$prefail|0|0
@@ -162,10 +178,13 @@ case_random() {
   "$randrep" 1 "$n" "$tmp/rand" || fail "randrep failed"
   i=0
   while [ "$i" -lt "$n" ]; do
+    # randrep 1 N makes the same reports again.
+    ctx="report $i.txt of randrep 1 $n, default view"
     STANDIN_REPORT=$tmp/rand/$i.txt run /dev/nvme0
-    same "$tmp/rand/$i.out" "$tmp/out" "report $tmp/rand/$i.txt"
+    same "$tmp/rand/$i.out" "$tmp/out" "$ctx: standard output"
     expect_rc 0
     [ "$failed" -eq 0 ] || break
     i=$((i + 1))
   done
+  ctx=
 }

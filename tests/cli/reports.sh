@@ -193,52 +193,61 @@ $perm\nsecond line|2|tolvane: smartctl: $perm\ntolvane: smartctl: second line\n|
 smartctl 7.3\n\n|2|tolvane: smartctl: exit status 2\n|1
 |2|tolvane: smartctl: exit status 2\n|1
 EOF
-  ctx=
   # At most ten lines.
+  ctx="a message of 12 lines"
   report 'smartctl 7.3\n\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n'
   STANDIN_EXIT=2 run /dev/nvme0
   seq 10 | sed 's/^/tolvane: smartctl: /' >"$tmp/wanterr"
-  same "$tmp/wanterr" "$tmp/err" "ten lines at most"
+  same "$tmp/wanterr" "$tmp/err" "$ctx: ten lines at most"
   expect_rc 1
   # At most 4 KiB of them, however long the lines: a line is cut to fit.
   long=$(printf '%3000s' '' | tr ' ' e)
+  ctx="a message of 3 lines of 3000 bytes"
   report "smartctl 7.3\n\n$long\n$long\n$long\n"
   STANDIN_EXIT=2 run /dev/nvme0
   [ "$(sed 's/^tolvane: smartctl: //' "$tmp/err" | wc -c)" -eq 4096 ] ||
-    fail "$(wc -c <"$tmp/err") bytes of message"
-  [ "$(wc -l <"$tmp/err")" -eq 2 ] || fail "$(wc -l <"$tmp/err") message lines, want 2"
+    fail "$ctx: $(wc -c <"$tmp/err") bytes of message"
+  [ "$(wc -l <"$tmp/err")" -eq 2 ] || fail "$ctx: $(wc -l <"$tmp/err") message lines, want 2"
   expect_rc 1
   # A line longer than the reader holds shows as smartctl printed it, up to
   # the bound, whatever the reader keeps of it for a row.
+  ctx="a message of a line of 200000 bytes"
   report 'smartctl 7.3\n\nSmartctl open device: '
   STANDIN_MODE=fill STANDIN_FILL=x STANDIN_BYTES=200000 \
     STANDIN_TAIL=': 123 failed\nsecond\n' STANDIN_EXIT=2 run /dev/nvme0
   { printf 'tolvane: smartctl: Smartctl open device: '
     head -c $((4095 - 22)) /dev/zero | tr '\0' x
     echo; } >"$tmp/wanterr"
-  same "$tmp/wanterr" "$tmp/err" "a long line of the message"
+  same "$tmp/wanterr" "$tmp/err" "$ctx: the line cut"
   expect_rc 1
+  ctx=
 }
 
 case_section() {
+  ctx="sections among other lines"
   report 'x: 1\nSMART/Health Info\n SMART/Health Information\nbefore: 2\n'"$mk"'A: 1\nno colon here\n\t\nB.c d: 2\n'"$mk"'C: 3\n   \nD: 4\n'
   run /dev/nvme0
   expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n2 B_c_d 0x0 2.00 2 0 - - - 2\n3 C 0x0 3.00 3 0 - - - 3\n"
   expect_rc 0
+  ctx="a section ended by an empty line"
   report "${mk}A: 1\n\nB: 2\n"
   run /dev/nvme0
   expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n"
+  ctx="a section without a newline at its end"
   report "${mk}A: 1\nB: 2"
   run /dev/nvme0
   expect_out "$hdr\n1 A 0x0 1.00 1 0 - - - 1\n2 B 0x0 2.00 2 0 - - - 2\n"
+  ctx="an empty section"
   report "$mk"
   run /dev/nvme0
   expect_out "$hdr\n"
+  ctx="an ATA disk's section"
   report 'smartctl\n\n=== START OF READ SMART DATA SECTION ===\nA: 1\n'
   run /dev/nvme0
   expect_out "$hdr\n"
   expect_err "tolvane: '/dev/nvme0': no NVMe health section in smartctl's report\n"
   expect_rc 0
+  ctx=
 }
 
 # A report from smartctl itself is read as it is: its CRs stay part of the

@@ -74,5 +74,6 @@ if ! command -v "$fn" >/dev/null; then
   exit 1
 fi
 "$fn"
+lingering
 memchecked
 exit $failed

@@ -40,6 +40,29 @@ memchecked() {
   done
 }
 
+# lingering: fails the case for each process that it started and left
+# running, and ends it: every stand-in must end what it starts. They are the
+# processes that carry the case's STANDIN_LOG, whoever their parent is now;
+# one that is ending is given 5 s to.
+lingering() {
+  i=0
+  # grep fails for a process that ends as it reads: its output counts. It
+  # is not the last command, or the shell that lists /proc would become
+  # grep, with STANDIN_LOG, and find itself.
+  while left=$(grep -lzxF "STANDIN_LOG=$log" /proc/[0-9]*/environ 2>/dev/null
+    :)
+    [ -n "$left" ] && [ $i -lt 50 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  for f in $left; do
+    pid=${f#/proc/}
+    pid=${pid%/environ}
+    fail "left running: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+    kill -s KILL "$pid" 2>/dev/null
+  done
+}
+
 hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
 usage='usage: tolvane [--ata] [-aAcHi] [-d TYPE] [-l TYPE] [-n MODE] [-v ID,FORMAT]\n               [-F TYPE] [-T TYPE] DEVICE\n       tolvane [--ata] -\n'
 mk='SMART/Health Information (NVMe Log 0x02)\n'

@@ -12,8 +12,9 @@
 # case.
 #
 # With -t the case runs under timeout -k: its whole process group gets TERM
-# after SECONDS, and KILL 5 s later, so that a case ends whatever it blocks
-# or waits for; the case then fails, and says so.
+# after SECONDS, and KILL 5 s later, and then whatever else it started, so
+# that a case ends whatever it blocks or waits for; the case then fails,
+# and says so. A case fails too for any process it leaves running.
 #
 # With TOLVANE_MEMCHECK set to valgrind's path, every run of tolvane is made
 # under valgrind's memcheck, and a memory error or leak fails the case.
@@ -39,10 +40,22 @@ name=$7
 
 if [ -n "$limit" ]; then
   [ -z "$topics" ] || set -- -d "$topics" "$@"
+  # All that the case starts carries the mark, whatever its group or parent
+  # becomes.
+  TOLVANE_BOUND=$$
+  export TOLVANE_BOUND
   timeout -k 5 "$limit" sh "$0" "$@"
   rc=$?
   if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
     echo "FAIL: $name: still running after $limit s, and ended"
+    # A run under a timeout of its own sits in a group of its own, which the
+    # bound's signals do not reach. grep is not the last command, or the
+    # shell that lists /proc would become grep, with the mark.
+    for f in $(grep -lzxF "TOLVANE_BOUND=$$" /proc/[0-9]*/environ 2>/dev/null
+      :); do
+      pid=${f#/proc/}
+      kill -s KILL "${pid%/environ}" 2>/dev/null
+    done
   fi
   exit $rc
 fi

@@ -36,10 +36,13 @@ alive() {
 # status.
 case_bound() {
   cat >"$topics/bound.sh" <<'EOF'
-# Ignores TERM, as do the sleeps it starts, and would wait for them.
+# Ignores TERM, as do the sleeps it starts, and would wait for them; one
+# sleeps under a timeout of its own, in a group of its own.
 case_deaf() {
   trap '' TERM
   sleep 300 &
+  echo $! >>"$HARNESS/pids"
+  timeout 300 sleep 300 &
   echo $! >>"$HARNESS/pids"
   echo $$ >>"$HARNESS/pids"
   sleep 300
@@ -67,13 +70,23 @@ EOF
     "a case that ignores TERM"
   # TERM after 1 s, KILL 5 s later.
   [ "$took" -le 9 ] || fail "a case that ignores TERM ended after $took s"
-  [ "$(wc -l <"$tmp/pids")" -eq 2 ] || fail "the case did not start"
+  [ "$(wc -l <"$tmp/pids")" -eq 3 ] || fail "the case did not start"
   while read -r pid; do
     if alive "$pid"; then
       fail "$pid outlived its case's bound"
       kill -s KILL "$pid"
     fi
   done <"$tmp/pids"
+  # Nor does the sleep that the timeout started, whose pid the case never
+  # knew: nothing that carries the case's HARNESS does. grep is not the last
+  # command, or the shell that lists /proc would become grep, and find
+  # itself.
+  for f in $(grep -lzxF "HARNESS=$tmp" /proc/[0-9]*/environ 2>/dev/null; :); do
+    pid=${f#/proc/}
+    pid=${pid%/environ}
+    fail "$pid outlived its case's bound: $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+    kill -s KILL "$pid"
+  done
   start=$(date +%s)
   HARNESS=$tmp runner slow -t 1
   took=$(($(date +%s) - start))

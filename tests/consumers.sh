@@ -67,7 +67,7 @@ plugin() {
       /bin/sh "$tmp/devns" "$tmp/keep" "${2##*/smart_}" "$2" ${3+"$3"}
     ;;
   esac
-  "$timeout" 20 env -i PATH="$mpath" LC_ALL=C LANG=C \
+  "$timeout" -k 5 20 env -i PATH="$mpath" LC_ALL=C LANG=C \
     MUNIN_LIBDIR=/usr/share/munin MUNIN_PLUGSTATE="$tmp/state" \
     STANDIN_REPORT="$STANDIN_REPORT" STANDIN_LOG="$log" \
     STANDIN_EXIT="${STANDIN_EXIT:-0}" STANDIN_MODE="${STANDIN_MODE:-}" \
@@ -122,7 +122,7 @@ needsmart() {
   [ -n "$unshare" ] || skip "unshare (Debian package util-linux)"
   for nsuser in '' --map-root-user; do
     # shellcheck disable=SC2086
-    if "$timeout" 20 "$unshare" --mount --propagation private $nsuser \
+    if "$timeout" -k 5 20 "$unshare" --mount --propagation private $nsuser \
       /bin/sh "$tmp/devns" "$tmp/keep" nvme0 test -b /dev/nvme0 2>"$tmp/err"; then
       ln -s "$plugins/smart_" "$tmp/plugins/smart_nvme0"
       ln -s "$plugins/smart_" "$tmp/plugins/smart_sdb"
@@ -146,7 +146,7 @@ needhddtemp() {
 # name in 5 to 27, VALUE in 38 to 40), and tolvane's exit status, which
 # smart_ takes for smartctl's.
 fields() {
-  "$timeout" 20 "$tolvane" --ata /dev/nvme0 >"$tmp/table"
+  "$timeout" -k 5 20 "$tolvane" --ata /dev/nvme0 >"$tmp/table"
   st=$?
   awk -v st="$st" '
     on && $0 != "" {

@@ -23,8 +23,10 @@ export PATH
 timeout=$(command -v timeout)
 
 failed=0
+# printf, not echo: dash's echo would turn a \n that a message shows, as of
+# a report's printf format, into the end of the line.
 fail() {
-  echo "FAIL: $name: $*"
+  printf 'FAIL: %s: %s\n' "$name" "$*"
   failed=1
 }
 
@@ -32,10 +34,10 @@ fail() {
 # skipped, but fails under CI, which must run every case.
 unable() {
   if [ "${CI:-}" = true ]; then
-    echo "FAIL: $name: $1, and CI needs it"
+    printf 'FAIL: %s: %s, and CI needs it\n' "$name" "$1"
     exit 1
   fi
-  echo "skipping: $1"
+  printf 'skipping: %s\n' "$1"
   exit 77
 }
 

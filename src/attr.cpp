@@ -158,7 +158,7 @@ const char *hexdigits(std::uint64_t *pv, const char *p, const char *end) {
 constexpr std::string_view kseps[] = {
     ".", " ", "'", "\xc2\xa0", "\xe2\x80\xaf", "\xe2\x80\x99", "\xd9\xac"};
 
-// The separator, counted from 1, that a byte begins, or 0.
+// Returns which separator, counted from 1, the byte c begins, or 0 for none.
 unsigned char sepof(char c) {
   for (std::size_t i = 0; i < std::size(kseps); i++)
     if (kseps[i][0] == c)
@@ -166,9 +166,9 @@ unsigned char sepof(char c) {
   return 0;
 }
 
-// The leading digits so far, where the bytes [p, q) of decimal digits and
-// commas follow lead of them: 4 for more than 3, or for a comma, whose
-// groups are read as they always are.
+// Counts the leading digits: lead of them came before, and [p, q) holds
+// more digits and commas. Returns 4 for more than 3, or once a comma comes:
+// a value with commas is read as it always is.
 unsigned char leadof(unsigned char lead, const char *p, const char *q) {
   auto n = static_cast<std::size_t>(q - p);
   if (lead + n > 3 || std::memchr(p, ',', n) != nullptr)
@@ -176,16 +176,17 @@ unsigned char leadof(unsigned char lead, const char *p, const char *q) {
   return static_cast<unsigned char>(lead + n);
 }
 
-// Ends a reading of groups: with the groups complete so far, or, where a
-// group was not one of 3 digits, with the digits before the first
-// separator, as though none had followed.
+// Ends the reading of groups. Where every group had 3 digits, the value is
+// all the complete groups; otherwise it is the digits before the first
+// separator, as though no separator had followed.
 void groupend(numscan *s, bool valid) {
   s->v = valid ? s->whole : s->v;
   s->at = kend;
 }
 
-// The separator, counted from 1, that begins as the one k does for its
-// first at bytes and has the byte c next, or 0.
+// Two separators may share their first bytes (U+202F and U+2019 do).
+// Returns the separator, counted from 1, whose first at bytes are those of
+// separator k and whose next byte is c, or 0 for none.
 unsigned char sepnext(unsigned char k, std::size_t at, char c) {
   std::string_view head = kseps[k - 1].substr(0, at);
   for (std::size_t i = 0; i < std::size(kseps); i++)
@@ -194,10 +195,10 @@ unsigned char sepnext(unsigned char k, std::size_t at, char c) {
   return 0;
 }
 
-// Reads c, a byte where a separator is due: false where the value ended
-// before it. In the first separator, before which no group has been read
-// (a group makes the value more than its 1 to 3 leading digits), another
-// that begins alike may still be the one.
+// Reads c, a byte where a separator is due. Returns false where c is no
+// part of one, so that the value ended before it. Until the first group has
+// been read, the separator is not settled: another that begins with the
+// same bytes may still be the one.
 bool sepbyte(numscan *s, char c) {
   unsigned char k = s->sep != 0 ? s->sep : sepof(c);
   bool first = s->grp == s->v;
@@ -215,8 +216,8 @@ bool sepbyte(numscan *s, char c) {
   return true;
 }
 
-// What a byte in a group does: it is a digit of it, it opens the next
-// separator, or the value ended before it.
+// What a byte in a group turns out to be: one of its digits, the start of
+// the next separator, or a byte after the value's end.
 enum grpstep : unsigned char { kdigit, knextsep, kover };
 
 grpstep grpbyte(numscan *s, char c) {

@@ -41,8 +41,8 @@ bool iscontrol(const unsigned char *s, std::size_t len) {
   return s[1] == 0x81 && s[2] >= 0xa6 && s[2] <= 0xa9;
 }
 
-// The length of the UTF-8 character at s, of the n bytes there, if it is a
-// whole one that is safe to show; 0 if it is none, or one shown as '?'.
+// Returns the length of the UTF-8 character at s, of the n bytes there,
+// where it is whole and safe to show; 0 otherwise.
 std::size_t safechar(const unsigned char *s, std::size_t n) {
   if (s[0] >= 0x20 && s[0] < 0x7f)
     return 1;
@@ -56,9 +56,9 @@ std::size_t safechar(const unsigned char *s, std::size_t n) {
   return iscontrol(s, len) ? 0 : len;
 }
 
-// The length of the character at s, of the n bytes there, as fmtsafe takes
-// it: a safe one whole, anything else a byte at a time, or a C1 control and
-// the two separators whole, so that each shows as one '?'.
+// Returns how many bytes fmtsafe takes at s, of the n bytes there: a safe
+// character whole; a control character whole, so that it shows as one '?';
+// anything else a byte at a time.
 std::size_t charlen(const unsigned char *s, std::size_t n, bool *safe) {
   std::size_t len = safechar(s, n);
   *safe = len != 0;

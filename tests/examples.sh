@@ -532,13 +532,15 @@ case_manpage() {
 
   # A report of every NVMe line in the table (a range of IDs, as many lines
   # as it has) gets the IDs and names the table gives them, and every ID has
-  # its unit in the table of units, once.
-  awk '/^\.It Sy NVMe line Ta Sy ID Ta Sy ATTRIBUTE_NAME$/ { on = 1; next }
+  # its unit in the table of units, once. Each row is ".It ID NAME Ta LINE",
+  # with "\ " for a space that roff must not break or fold.
+  awk '/^\.It Sy ATA attribute Ta Sy NVMe line$/ { on = 1; next }
     on && /^\.El$/ { exit }
     on {
       sub(/^\.It /, ""); gsub(/\\ /, " ")
       split($0, f, / Ta /)
-      print f[1] "|" f[2] "|" f[3]
+      split(f[1], a, " ")
+      print f[2] "|" a[1] "|" a[2]
     }' "$page" >"$tmp/ids"
   [ -s "$tmp/ids" ] || fail "no table of IDs in the page"
   report "$mk"
@@ -581,6 +583,9 @@ case_manpage() {
 
   # Each example that shows what it prints, run as the page shows it, with
   # sudo left out: the displays of EXAMPLES whose first line is a command.
+  # A command goes on to the next line after a line that ends in "|". A
+  # device that the sample does not stand for is one that smartctl cannot
+  # open, as the text says: the quick start's stand-in answers them all.
   mkdir "$tmp/ex"
   awk '/^\.Sh EXAMPLES$/ { on = 1; next }
     on && /^\.Sh / { exit }
@@ -590,12 +595,29 @@ case_manpage() {
   shown=0
   for f in "$tmp"/ex/*; do
     case $(head -n 1 "$f") in '$ sudo '*) ;; *) continue ;; esac
-    [ "$(wc -l <"$f")" -gt 1 ] || continue
     unroff <"$f" >"$tmp/display"
-    cmd=$(sed -n '1s/^\$ sudo //p' "$tmp/display")
-    sed 1d "$tmp/display" >"$tmp/want"
-    "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
-    sample "$tmp/want" "$tmp/out" "the example $cmd, on examples/nvme0.txt"
+    : >"$tmp/want"
+    awk -v c="$tmp/cmd" -v w="$tmp/want" 'BEGIN { on = 1 }
+      on { sub(/^\$ sudo /, ""); sub(/^ +/, "")
+        printf "%s%s", sep, $0 >c
+        sep = " "
+        if ($0 !~ /\|$/) { on = 0; print "" >c }
+        next }
+      { print >w }' "$tmp/display"
+    [ -s "$tmp/want" ] || continue
+    cmd=$(cat "$tmp/cmd")
+    case $cmd in
+    */dev/nvme1*)
+      STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 PATH=$bin:$PATH \
+        "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+      on="nvme1-missing.txt, smartctl's status 2"
+      ;;
+    *)
+      "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+      on=examples/nvme0.txt
+      ;;
+    esac
+    sample "$tmp/want" "$tmp/out" "the example $cmd, on $on"
     shown=$((shown + 1))
   done
   [ "$shown" -gt 0 ] || fail "no example in the page shows what it prints"
@@ -620,9 +642,9 @@ case_manpage() {
   # padded back to the cut, is the line tolvane prints.
   col=$(sed -n 's/^and the rest of the same two lines, from column \([0-9]*\) on:$/\1/p' "$page")
   [ -n "$col" ] || fail "no column where the ATA table is cut"
-  grep -qx "its first $((col - 1)) columns, through TYPE," "$page" ||
+  cut=$(grep -x "its first $((col - 1)) columns, through [A-Z_]*," "$page") ||
     fail "the ATA table's halves are not cut at the same column"
-  display "$page" "its first $((col - 1)) columns, through TYPE," >"$tmp/left"
+  display "$page" "$cut" >"$tmp/left"
   display "$page" "and the rest of the same two lines, from column $col on:" \
     >"$tmp/right"
   [ "$(wc -l <"$tmp/left")" -eq 2 ] && [ "$(wc -l <"$tmp/right")" -eq 2 ] ||
@@ -633,11 +655,23 @@ case_manpage() {
   inoutput "$tmp/want" "$tmp/ata" \
     "the ATA table's lines, joined, in tolvane --ata /dev/nvme0's of examples/nvme0.txt"
 
-  # The cron line's command, as cron gives it to the shell: \% is %.
-  cmd=$(sed -n 's/^17 \* \* \* \* root //p' "$page" | sed 's/\\e%/%/g' |
-    sed "s|/var/log/tolvane.log|$tmp/log|")
-  [ -n "$cmd" ] || fail "no cron example in the page"
-  "$timeout" 20 sh -c "$cmd" && "$timeout" 20 sh -c "$cmd"
+  # The cron file's command, as cron gives it to the shell: in the
+  # environment of the file's settings but PATH, each path in /var/log made
+  # the test's log. A % would be a newline to cron: the page has none.
+  cron=$(grep -l '^[0-9][0-9]* \* \* \* \* root ' "$tmp"/ex/* | head -n 1)
+  if [ -z "$cron" ]; then
+    fail "no cron example in the page"
+  else
+    cmd=$(sed -n 's/^[0-9][0-9]* \* \* \* \* root //p' "$cron" | unroff)
+    case $cmd in *%*) fail "the cron example's $cmd holds a %" ;; esac
+    grep '^[A-Z_][A-Z_]*=' "$cron" | grep -v '^PATH=' >"$tmp/vars"
+    set --
+    while IFS= read -r v; do
+      case ${v#*=} in /var/log/*) v=${v%%=*}=$tmp/log ;; esac
+      set -- "$@" "$v"
+    done <"$tmp/vars"
+    "$timeout" 20 env "$@" sh -c "$cmd" && "$timeout" 20 env "$@" sh -c "$cmd"
+  fi
   stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9][+-][0-9][0-9]:[0-9][0-9]$'
   { echo stamp; cat "$tmp/table"; echo stamp; cat "$tmp/table"; } >"$tmp/want"
   sed "s/$stamp/stamp/" "$tmp/log" >"$tmp/got"

@@ -1,8 +1,8 @@
 #!/bin/sh
-# Tests of the monitoring examples in examples/ and of the samples of the
-# manual page and of README: each runs them with the built tolvane and a
-# stand-in smartctl first on PATH, and checks what they print and their exit
-# status.
+# Tests of the monitoring examples in examples/, of the samples that the
+# manual page and the READMEs show, and of the messages that the manual page
+# quotes. Each case runs them with the built tolvane and a stand-in smartctl
+# first on PATH, and checks what they print and their exit status.
 #
 # usage: examples.sh TOLVANE CASE
 set -u
@@ -720,6 +720,154 @@ case_manpage() {
   [ "$cmd" = "$readmessh" ] ||
     fail "the page's ssh example is '$cmd', README's '$readmessh'"
   sshexample "$cmd" "the page's $cmd"
+}
+
+# quotes PAGE: each message of tolvane's that the manual page PAGE quotes in
+# its text, a line each, as the page shows it. A quote is a .Ql, .Dq, .Qq or
+# .Sq whose text begins "tolvane: ", up to the end of its line, less the
+# punctuation after it. The page's escapes are read, Ns joins two words, and
+# an argument, Ar WORD, reads <WORD>. A line outside the displays that holds
+# "tolvane: " in any other form goes to standard error, so that a quote this
+# reader misses cannot pass unseen.
+quotes() {
+  awk 'function unesc(t) {
+      gsub(/\\\(aq/, "\047", t); gsub(/\\&/, "", t); gsub(/\\e/, "\\", t)
+      return t
+    }
+    /^\.Bd / { shown = 1; next }
+    /^\.Ed$/ { shown = 0; next }
+    shown || !/tolvane: / { next }
+    {
+      n = split($0, w, " ")
+      for (i = 1; i < n; i++)
+        if (w[i] ~ /^\.?(Ql|Dq|Qq|Sq)$/ && w[i + 1] == "tolvane:")
+          break
+      if (i == n) {
+        print "not read as a quote: " $0 >"/dev/stderr"
+        next
+      }
+      while (n > i && w[n] ~ /^[.,;:)]$/)
+        n--
+      q = ""
+      join = 0
+      for (j = i + 1; j <= n; j++) {
+        if (w[j] == "Ns") { join = 1; continue }
+        t = w[j] == "Ar" && j < n ? "<" w[++j] ">" : unesc(w[j])
+        q = q (q == "" || join ? "" : " ") t
+        join = 0
+      }
+      print q
+    }' "$1"
+}
+
+# like LINE QUOTE: LINE is a message of the form QUOTE, where each <WORD>
+# and each "..." of QUOTE stands for any text.
+like() {
+  awk -v l="$1" -v q="$2" 'BEGIN {
+    re = "^"
+    while (q != "") {
+      if (match(q, /^<[^>]*>|^\.\.\./)) {
+        re = re ".+"
+        q = substr(q, RLENGTH + 1)
+        continue
+      }
+      c = substr(q, 1, 1)
+      q = substr(q, 2)
+      re = re (c ~ /[A-Za-z0-9 ]/ ? c : c == "\\" ? "\\\\" : "[" c "]")
+    }
+    exit !(l ~ (re "$"))
+  }'
+}
+
+# Every message of tolvane's that the manual page quotes in its text is one
+# that tolvane prints: each quote has a run below, which must exit with the
+# status given and print the line given on standard error, a line of the
+# form the page quotes. A quote without a run fails, and so does a run whose
+# quote the page no longer has. The runs that need a call to fail, as only
+# want of resources or a broken device makes it fail, have strace make it
+# fail.
+case_messages() {
+  page=$top/man/tolvane.1
+  quotes "$page" 2>"$tmp/unread" | sort -u >"$tmp/quoted"
+  [ ! -s "$tmp/unread" ] ||
+    fail "the page names messages in a form this test does not read: $(cat "$tmp/unread")"
+  [ -s "$tmp/quoted" ] || fail "no message quoted in the page"
+
+  STANDIN_REPORT=$ex/nvme0.txt
+  export STANDIN_REPORT tolvane data tmp
+  # The standby message with status 0, as smartctl prints it for -n
+  # standby,0; a report cut short, with no empty line to end its section; a
+  # smartctl that is no program; a folder without smartctl.
+  sed 's/exit(2)$/exit(0)/' "$data/ata-sda-standby.txt" >"$tmp/standby0"
+  printf '%s\n' 'SMART/Health Information (NVMe Log 0x02)' 'A: 1' >"$tmp/cut"
+  mkdir "$tmp/noexec" "$tmp/empty"
+  printf '#!/bin/sh\n' >"$tmp/noexec/smartctl"
+  chmod 644 "$tmp/noexec/smartctl"
+  # LeakSanitizer, in a build with it, needs a descriptor and a process of
+  # its own at exit, where the runs below have none left.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0
+  export ASAN_OPTIONS
+  # The reads that tolvane makes before its first read of a pipe, the one
+  # that tells whether smartctl started, so that strace fails that read
+  # and every one after it: the loader's must succeed.
+  nread=
+  strace=$(command -v strace) &&
+    "$strace" -qq -o "$tmp/trace" -e trace=pipe2,read "$tolvane" /dev/nvme0 \
+      >/dev/null 2>&1 &&
+    nread=$(awk '/^pipe2\(\[/ { split($0, f, /[][, ]+/); pipe[f[2]] = 1 }
+      /^read\(/ { n++; fd = substr($0, 6) + 0; if (fd in pipe) { print n; exit } }' \
+      "$tmp/trace")
+  export strace nread
+  # quote | status | the line on standard error | the run, in sh
+  cat >"$tmp/runs" <<'EOT'
+tolvane: standard input: empty report|1|tolvane: standard input: empty report|"$tolvane" - </dev/null
+tolvane: smartctl: <line>|1|tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device|STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 "$tolvane" /dev/nvme1
+tolvane: smartctl: Device is in STANDBY mode, exit(0)|0|tolvane: smartctl: Device is in STANDBY mode, exit(0)|STANDIN_REPORT=$tmp/standby0 "$tolvane" -n standby,0 /dev/nvme0
+tolvane: '<device>': no NVMe health section in smartctl's report|0|tolvane: '/dev/nvme0': no NVMe health section in smartctl's report|STANDIN_REPORT=$data/ata-sda-smartctl-7.3.txt "$tolvane" /dev/nvme0
+tolvane: standard input: <line>|1|tolvane: standard input: Smartctl open device: /dev/nvme1 failed: No such device|"$tolvane" - <"$data/nvme1-missing.txt"
+tolvane: '<path>': not a drive: tolvane reads block devices and NVMe, SCSI generic and bsg nodes under /dev|2|tolvane: '/dev/null': not a drive: tolvane reads block devices and NVMe, SCSI generic and bsg nodes under /dev|"$tolvane" /dev/null
+tolvane: -n: 'bogus' is not a power mode|2|tolvane: -n: 'bogus' is not a power mode|"$tolvane" -n bogus /dev/nvme0
+tolvane: smartctl: ...|1|tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device|STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 "$tolvane" /dev/nvme1
+tolvane: write error: ...|1|tolvane: write error: No space left on device|"$tolvane" /dev/nvme0 >/dev/full
+tolvane: read error: ...|1|tolvane: read error: Input/output error|"$strace" -qq -o /dev/null -e trace=read -e inject=read:error=EIO:when=$nread+ "$tolvane" /dev/nvme0
+tolvane: standard input: ...|1|tolvane: standard input: Is a directory|"$tolvane" - <"$tmp"
+tolvane: standard input: ...|1|tolvane: standard input: empty report|"$tolvane" - </dev/null
+tolvane: smartctl: killed by signal <N>|1|tolvane: smartctl: killed by signal 15|STANDIN_REPORT=$tmp/cut STANDIN_MODE=die STANDIN_SIG=TERM "$tolvane" /dev/nvme0
+tolvane: pipe: ...|1|tolvane: pipe: Too many open files|exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4 && exec "$tolvane" /dev/nvme0
+tolvane: fork: ...|1|tolvane: fork: Resource temporarily unavailable|"$strace" -qq -o /dev/null -e trace=clone,clone3 -e inject=clone,clone3:error=EAGAIN:when=1 "$tolvane" /dev/nvme0
+tolvane: execve: ...|1|tolvane: execve: Cannot allocate memory|"$strace" -qq -f -o /dev/null -e trace=execve -e inject=execve:error=ENOMEM:when=1 "$tolvane" /dev/nvme0
+tolvane: cannot run smartctl: ...|126|tolvane: cannot run smartctl: Permission denied|PATH=$tmp/noexec "$tolvane" /dev/nvme0
+tolvane: cannot run smartctl: No such file or directory|127|tolvane: cannot run smartctl: No such file or directory|PATH=$tmp/empty "$tolvane" /dev/nvme0
+EOT
+  nostrace=
+  while IFS='|' read -r quote want line how; do
+    grep -qxF -- "$quote" "$tmp/quoted" ||
+      fail "the page no longer quotes '$quote'"
+    like "$line" "$quote" || fail "'$line' is not of the form '$quote'"
+    case $how in
+    *'$strace'*)
+      if [ -z "$nread" ]; then
+        nostrace="$nostrace${nostrace:+, }'$quote'"
+        continue
+      fi
+      ;;
+    esac
+    "$timeout" 20 sh -c "$how" >"$tmp/out" 2>"$tmp/err"
+    rc=$?
+    what="'$quote' ($how)"
+    grep -qxF -- "$line" "$tmp/err" ||
+      fail "$what: no line '$line' on standard error, which holds: $(cat "$tmp/err")"
+    expect_status "$want" "$what"
+  done <"$tmp/runs"
+  while IFS= read -r quote; do
+    cut -d'|' -f1 "$tmp/runs" | grep -qxF -- "$quote" ||
+      fail "the page quotes '$quote', and no run here shows tolvane printing it"
+  done <"$tmp/quoted"
+  # Without strace, or where it may not trace, the runs that need it cannot
+  # be made: the rest have run, and the case says what it could not show.
+  if [ -n "$nostrace" ] && [ "$failed" -eq 0 ]; then
+    unable "no strace that can trace here (package strace), for $nostrace"
+  fi
 }
 
 # README's samples, taken from README itself: the table it shows for its

@@ -120,13 +120,59 @@ sample() {
   fi
 }
 
+# helptext SCRIPT USAGE: SCRIPT -h prints USAGE, a printf format, then how
+# to use the script, in lines that fit 80 columns, and nothing on standard
+# error, with status 0. The text is left in $tmp/help, for the other ways
+# of asking for it.
+helptext() {
+  run "$ex/$1" -h
+  what="$1 -h"
+  expect "$tmp/err" '' "$what"
+  expect_status 0 "$what"
+  cp "$tmp/out" "$tmp/help"
+  # shellcheck disable=SC2059
+  printf "$2" >"$tmp/usage.want"
+  n=$(wc -l <"$tmp/usage.want")
+  head -n "$n" "$tmp/help" >"$tmp/usage.got"
+  same "$tmp/usage.want" "$tmp/usage.got" "$what: its usage differs"
+  [ "$(wc -l <"$tmp/help")" -gt $((n + 2)) ] ||
+    fail "$what: no more than the usage"
+  awk 'length > 80 { print "  " $0 }' "$tmp/help" >"$tmp/wide"
+  [ ! -s "$tmp/wide" ] || fail "$what: lines past 80 columns: $(cat "$tmp/wide")"
+}
+
+# helpsample SCRIPT: each command that the text of SCRIPT -h shows, a line
+# "  $ COMMAND", prints what the text shows under it, in the lines indented
+# as it is, on the sample report, through the quick start's stand-in.
+helpsample() {
+  awk -v dir="$tmp/hs" '/^  \$ / { f = dir "." ++n; print substr($0, 5) >f; next }
+    f != "" && /^  / { print substr($0, 3) >f; next }
+    { f = "" }' "$tmp/help"
+  shown=0
+  for f in "$tmp"/hs.*; do
+    [ -f "$f" ] || continue
+    cmd=$(head -n 1 "$f")
+    sed 1d "$f" >"$tmp/want"
+    PATH=$ex:$PATH "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+    sample "$tmp/want" "$tmp/out" "$1 -h's $cmd, on examples/nvme0.txt"
+    shown=$((shown + 1))
+    rm "$f"
+  done
+  [ "$shown" -gt 0 ] || fail "$1 -h shows no command and what it prints"
+}
+
 mk='SMART/Health Information (NVMe Log 0x02)\n'
 hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
 
 case_check() {
+  helptext check-nvme 'usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE\n'
+  # The statuses it names are the check's.
+  for w in OK WARNING CRITICAL UNKNOWN; do
+    grep -q "$w" "$tmp/help" || fail "check-nvme -h does not name $w"
+  done
   ok='Percentage_Used 3%%, Critical_Warning 0x00 | Percentage_Used=3%%'
   # why | report (a file, or a printf format) | smartctl's status |
-  # arguments | status | output
+  # arguments | status | output, or @help for the text of check-nvme -h
   cat >"$tmp/cases" <<EOT
 sample report|$ex/nvme0.txt|0|/dev/nvme0|0|NVME OK - /dev/nvme0: $ok;80;90 Critical_Warning=0
 warning below it|$ex/nvme0.txt|0|-w 2 -c 3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
@@ -160,9 +206,9 @@ a threshold without its value|$ex/nvme0.txt|0|/dev/nvme0 -w|3|NVME UNKNOWN - '-w
 a threshold at the end, without its value|$ex/nvme0.txt|0|-c|3|NVME UNKNOWN - -c needs a value; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 an unknown option|$ex/nvme0.txt|0|-x /dev/nvme0|3|NVME UNKNOWN - '-x' is not an option; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 a long option|$ex/nvme0.txt|0|--warning=95 /dev/nvme0|3|NVME UNKNOWN - '--warning=95' is not an option; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
--h|$ex/nvme0.txt|0|-h|0|usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
---help|$ex/nvme0.txt|0|--help|0|usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
--h after an option, before a wrong one|$ex/nvme0.txt|0|-w 95 -h -x|0|usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+-h|$ex/nvme0.txt|0|-h|0|@help
+--help|$ex/nvme0.txt|0|--help|0|@help
+-h after an option, before a wrong one|$ex/nvme0.txt|0|-w 95 -h -x|0|@help
 warning at the critical, past both|$ex/nvme0.txt|0|-w 2 -c 2 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: $ok;2;2 Critical_Warning=0
 EOT
   shells >"$tmp/shells"
@@ -181,7 +227,11 @@ EOT
       # shellcheck disable=SC2086
       STANDIN_EXIT=$st run $shell "$ex/check-nvme" $args
       what="$why (check-nvme $args, on $on, smartctl's status $st, under $shell)"
-      expect "$tmp/out" "$out\n" "$what"
+      if [ "$out" = @help ]; then
+        same "$tmp/help" "$tmp/out" "$what: not the text of check-nvme -h"
+      else
+        expect "$tmp/out" "$out\n" "$what"
+      fi
       expect "$tmp/err" '' "$what"
       expect_status "$want" "$what"
     done <"$tmp/cases"
@@ -392,13 +442,20 @@ EOT
       [ ! -e "$tmp/calls" ] || fail "$what: smartctl was run"
     done <"$tmp/cases"
   done <"$tmp/shells"
-  run "$ex/cron-tolvane" -h
-  expect "$tmp/out" "$usage" "cron-tolvane -h"
-  expect "$tmp/err" '' "cron-tolvane -h"
-  expect_status 0 "cron-tolvane -h"
+  helptext cron-tolvane "$usage"
+  # The line of a log that the text shows is one that cron-tolvane logs on
+  # the sample, but for its time.
+  grep "^ *$(echo "$stamp" | sed 's/^^//')/dev/" "$tmp/help" |
+    sed "s/^ *//; s/$stamp//" >"$tmp/shown"
+  STANDIN_REPORT=$ex/nvme0.txt run "$ex/cron-tolvane" /dev/nvme0
+  sed "s/$stamp//" "$tmp/out" >"$tmp/log"
+  inoutput "$tmp/shown" "$tmp/log" \
+    "the line of a log in cron-tolvane -h (cron-tolvane /dev/nvme0, on examples/nvme0.txt)"
 }
 
 case_unscale() {
+  helptext unscale 'usage: unscale [FILE...]\n'
+  helpsample unscale
   # The bundled sample report, through the quick start's stand-in.
   PATH=$ex:$PATH "$timeout" 20 sh -c 'tolvane /dev/nvme0 | "$1"' sh \
     "$ex/unscale" >"$tmp/out" 2>"$tmp/err"
@@ -445,6 +502,9 @@ Temperature_Sensor_2 47 47
   STANDIN_REPORT=$ex/nvme0.txt "$tolvane" --ata /dev/nvme0 >"$tmp/in.ata"
   STANDIN_REPORT=$data/nvme1-missing.txt "$tolvane" /dev/nvme1 >"$tmp/in.hdr"
   refused="unscale: not tolvane's default table\n"
+  # The message that unscale -h quotes is the one it gives.
+  grep -qF "\"${refused%\\n}\"" "$tmp/help" ||
+    fail "unscale -h does not quote its message, '${refused%\\n}'"
   # Files, named as a user names them, from a folder of their own: the
   # sample's table, the same under a name that awk would read as an
   # assignment and under one that begins with -, and what is refused.
@@ -458,7 +518,6 @@ Temperature_Sensor_2 47 47
   : >"$tmp/none"
   cat "$tmp/sample" "$tmp/sample" >"$tmp/sample2"
   cat "$tmp/sample" "$tmp/sample" "$tmp/sample" >"$tmp/sample3"
-  echo "usage: unscale [FILE...]" >"$tmp/usage"
   report "${mk}A: 0\nB: 100\nC: 101\nD: 1000\nE: 1001\nF: 10005\nG: 100000\nH: 100001\nI: 12345678\nJ: 9223372036854775807\n"
   mkdir "$tmp/awk"
   for a in awk mawk gawk original-awk busybox; do
@@ -515,8 +574,8 @@ an empty file|empty|/dev/null|1|$tmp/none|unscale: empty: not tolvane's default 
 the header alone in a file|hdr|/dev/null|0|$tmp/none|
 no such file, then a table|nosuch t|/dev/null|1|$tmp/sample|unscale: nosuch: No such file or directory\n
 a folder|dir|/dev/null|1|$tmp/none|unscale: dir: Is a directory\n
--h|-h|t|0|$tmp/usage|
--h before a file|-h t|/dev/null|0|$tmp/usage|
+-h|-h|t|0|$tmp/help|
+-h before a file|-h t|/dev/null|0|$tmp/help|
 an option of another program|-x t|/dev/null|2|$tmp/none|usage: unscale [FILE...]\n
 a long option|--files t|/dev/null|2|$tmp/none|usage: unscale [FILE...]\n
 EOT

@@ -929,17 +929,11 @@ EOT
   fi
 }
 
-# README's samples, taken from README itself: the table it shows for its
-# part of a report, the output under each "$ COMMAND" it shows, the cron
-# script's line, the messages and the ATA view's IDs and names it cites,
-# and the awk lines it gives, against what tolvane and the examples print on
-# the sample report, through the quick start's stand-in.
-case_readme() {
-  readme=$top/README.md
-  # Its code blocks, one file each: fenced, or indented by four spaces
-  # after an empty line, empty lines within them kept and those at the end
-  # left out.
-  mkdir "$tmp/blocks"
+# blocks FILE DIR: the code blocks of the Markdown or text FILE, one file
+# each in DIR, numbered: fenced, or indented by four spaces after an empty
+# line, empty lines within them kept and those at the end left out.
+blocks() {
+  mkdir "$2"
   awk 'function end() { if (f != "") close(f); f = ""; ind = 0 }
     /^```/ { if (fenced) { fenced = 0; end() } else { fenced = 1; f = dir "/" ++n }
       next }
@@ -950,7 +944,48 @@ case_readme() {
     ind { end() }
     prev == "" && /^    / { f = dir "/" ++n; ind = 1; blank = 0
       print substr($0, 5) >f }
-    { prev = $0 }' dir="$tmp/blocks" "$readme"
+    { prev = $0 }' dir="$2" "$1"
+}
+
+# shows DOC DIR: runs each block of DIR, taken from the document DOC, that
+# starts with a command, "$ COMMAND", and shows what it prints, from the top
+# of the tree, and holds what it prints to what the block shows; in
+# $shown, how many there were. The quick start's build folder, "$PWD/build",
+# is the folder of the tolvane under test. A device that the sample does not
+# stand for is one that smartctl cannot open: the quick start's stand-in
+# answers them all.
+shows() {
+  shown=0
+  for f in "$2"/*; do
+    case $(head -n 1 "$f") in '$ '*) ;; *) continue ;; esac
+    [ "$(wc -l <"$f")" -gt 1 ] || continue
+    cmd=$(sed -n '1s/^\$ //p' "$f" | sed "s|\\\$PWD/build|$bin|g")
+    sed 1d "$f" >"$tmp/want"
+    case $cmd in
+    */dev/nvme1*)
+      (cd "$top" && STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 \
+        PATH=$bin:$PATH "$timeout" 20 sh -c "$cmd") >"$tmp/out" 2>&1
+      on="nvme1-missing.txt, smartctl's status 2"
+      ;;
+    *)
+      (cd "$top" && "$timeout" 20 sh -c "$cmd") >"$tmp/out" 2>&1
+      on=examples/nvme0.txt
+      ;;
+    esac
+    sample "$tmp/want" "$tmp/out" "$1's $cmd, on $on"
+    shown=$((shown + 1))
+  done
+}
+
+# The READMEs' samples, taken from them: README.md's part of a report and
+# the table it shows for it, its quick start, the output under each
+# "$ COMMAND" that either shows, the messages and the ATA view's IDs and
+# names that README.md cites, and the awk lines it gives, against what
+# tolvane and the examples print on the sample report, through the quick
+# start's stand-in.
+case_readme() {
+  readme=$top/README.md
+  blocks "$readme" "$tmp/blocks"
   PATH=$ex:$PATH
 
   # The part of a report, a part of the sample's, and the table under it:
@@ -978,30 +1013,45 @@ case_readme() {
       "README's table of its part of a report (tolvane - on that part)"
   fi
 
-  # Each block that starts with a command and shows what it prints. A
-  # device that the sample does not stand for is one that smartctl cannot
-  # open, as the text says: the quick start's stand-in answers them all.
-  shown=0
-  for f in "$tmp"/blocks/*; do
-    case $(head -n 1 "$f") in '$ '*) ;; *) continue ;; esac
-    [ "$(wc -l <"$f")" -gt 1 ] || continue
-    cmd=$(sed -n '1s/^\$ //p' "$f")
-    sed 1d "$f" >"$tmp/want"
-    case $cmd in
-    */dev/nvme1*)
-      STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 PATH=$bin:$PATH \
-        "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
-      on="nvme1-missing.txt, smartctl's status 2"
-      ;;
-    *)
-      "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
-      on=examples/nvme0.txt
-      ;;
-    esac
-    sample "$tmp/want" "$tmp/out" "README's $cmd, on $on"
-    shown=$((shown + 1))
+  # The quick start's two commands. The first builds tolvane and runs it on
+  # the sample: its run, with the tolvane under test for the one it builds,
+  # prints the sample's table, on a PATH where the only smartctl is the one
+  # that the command puts first. The second is ./check --all, which ./check
+  # takes: its usage says so.
+  quick=$(grep -lx 'cmake -B build -DBUILD_TESTING=OFF && cmake --build build && .*' \
+    "$tmp"/blocks/*)
+  if [ -z "$quick" ]; then
+    fail "no quick start in README, a command that builds tolvane and runs it"
+  else
+    cmd=$(sed 's/^.* && //' "$quick" | sed "s|build/tolvane|$tolvane|")
+    mkdir "$tmp/qs"
+    for t in sh cat dirname; do
+      ln -s "$(command -v "$t")" "$tmp/qs/$t"
+    done
+    (cd "$top" && PATH=$tmp/qs "$timeout" 20 sh -c "$cmd") >"$tmp/out" 2>&1
+    tolvane - <"$ex/nvme0.txt" >"$tmp/want"
+    same "$tmp/want" "$tmp/out" \
+      "README's quick start, run as $cmd, does not print the sample's table"
+  fi
+  grep -qx './check --all' "$tmp"/blocks/* ||
+    fail "no ./check --all in README's quick start"
+  sh "$top/check" --bogus 2>"$tmp/err" >/dev/null
+  grep -q -- '--all' "$tmp/err" ||
+    fail "./check's usage does not take --all: $(cat "$tmp/err")"
+
+  # The commands that show what they print, in README.md and in
+  # examples/README, which tells how to try the scripts.
+  shows README "$tmp/blocks"
+  blocks "$ex/README" "$tmp/exblocks"
+  shows examples/README "$tmp/exblocks"
+  [ "$shown" -gt 0 ] || fail "no command in examples/README shows what it prints"
+  # Its line of install names every script that the install puts among the
+  # examples.
+  line=$(grep -h 'install -m 755 ' "$tmp"/exblocks/*)
+  for s in $(sed -n '/^install(PROGRAMS examples\//,/)/p' "$top/CMakeLists.txt" |
+    grep -o 'examples/[a-z-]*' | sed 's|examples/||'); do
+    case " $line " in *" $s "*) ;; *) fail "examples/README's '$line' leaves out $s" ;; esac
   done
-  [ "$shown" -gt 0 ] || fail "no command in README shows what it prints"
 
   # The ssh example, on a report made under another locale.
   cmd=$(sed -n 's/^    \(ssh .*\)$/\1/p' "$readme")
@@ -1011,30 +1061,13 @@ case_readme() {
     sshexample "$cmd" "README's $cmd"
   fi
 
-  # The line cron-tolvane logs: a line of the table after the time, in the
-  # form the script writes it, and the device.
-  stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]Z '
-  grep -h "$stamp/dev/" "$tmp"/blocks/* >"$tmp/logged"
-  if [ ! -s "$tmp/logged" ]; then
-    fail "no line of cron-tolvane's log in README"
-  else
-    "$timeout" 20 cron-tolvane /dev/nvme0 | sed "s/$stamp//" >"$tmp/log"
-    sed "s/$stamp//" "$tmp/logged" >"$tmp/want"
-    inoutput "$tmp/want" "$tmp/log" \
-      "README's line of cron-tolvane's log (cron-tolvane /dev/nvme0, on examples/nvme0.txt)"
-  fi
-
   # The messages it cites, each made as the text tells, with DEVICE as the
-  # device; and no other.
+  # device; and no other. README cites none today: a message it comes to
+  # cite needs a row here, and a run that prints it.
   # message | smartctl's report, where not the sample | its status | command
-  cat >"$tmp/messages" <<EOT
-tolvane: -n: 'bogus' is not a power mode|||tolvane -n bogus /dev/nvme0
-tolvane: smartctl: DEVICE: Unable to detect device type|$data/ng0n1-unknown-type.txt|1|check-nvme /dev/ng0n1
-unscale: not tolvane's default table|||tolvane --ata /dev/nvme0 | unscale
-EOT
+  : >"$tmp/messages"
   grep -oE '`(tolvane|unscale|check-nvme|cron-tolvane): [^`]*`' "$readme" |
     tr -d '`' >"$tmp/cited"
-  [ -s "$tmp/cited" ] || fail "no message cited in README"
   while IFS= read -r msg; do
     grep -qF -- "$msg|" "$tmp/messages" ||
       fail "README cites '$msg', which is no message made here"
@@ -1066,6 +1099,7 @@ EOT
 
   # The awk lines it gives print a number each: the row they look for is
   # there, under the name they give.
+  nawk=0
   for f in "$tmp"/blocks/*; do
     case $(cat "$f") in 'tolvane '*' | awk '*) ;; *) continue ;; esac
     [ "$(wc -l <"$f")" -eq 1 ] || continue
@@ -1073,7 +1107,9 @@ EOT
     "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
     grep -qx '[0-9][0-9]*' "$tmp/out" && [ "$(wc -l <"$tmp/out")" -eq 1 ] ||
       fail "README's $cmd, on examples/nvme0.txt, printed '$(cat "$tmp/out")', not a number"
+    nawk=$((nawk + 1))
   done
+  [ "$nawk" -gt 0 ] || fail "no awk line in README"
 }
 
 "case_$name"

@@ -15,8 +15,9 @@ mkdir "$tmp/t"
 TMPDIR=$tmp/t
 export TMPDIR
 
-# nosmartctl DIR: DIR holds the tools the examples use, tolvane among them,
-# but no smartctl, wherever the system keeps its own.
+# nosmartctl DIR: makes DIR hold links to the tools that the examples use,
+# tolvane among them, but no smartctl, so that a PATH of DIR alone finds
+# none.
 nosmartctl() {
   mkdir "$1"
   for t in awk date grep head mktemp rm tail wc; do
@@ -25,8 +26,8 @@ nosmartctl() {
   ln -s "$tolvane" "$1/tolvane"
 }
 
-# shells: the POSIX shells found here, a command a line: the scripts are for
-# whatever sh a machine has.
+# shells: prints the POSIX shells found here, a command a line. The scripts
+# must run under whatever sh a machine has.
 shells() {
   echo sh
   for s in "bash --posix" "busybox sh" posh mksh; do
@@ -40,14 +41,14 @@ run() {
   rc=$?
 }
 
-# unroff: the text of a display, with the escapes of roff it holds read:
-# \e is a backslash and \& nothing.
+# unroff: reads the roff escapes in the text of a display: \e is a
+# backslash, and \& is nothing.
 unroff() {
   sed 's/\\&//g; s/\\e/\\/g'
 }
 
-# display PAGE LINE: the text of the first display in the manual page PAGE
-# after its line LINE.
+# display PAGE LINE: prints the first display of the manual page PAGE after
+# the line LINE.
 display() {
   awk -v after="$2" '$0 == after { on = 1; next }
     on && /^\.Bd / { shown = 1; next }
@@ -55,10 +56,10 @@ display() {
     shown { print }' "$1" | unroff
 }
 
-# sshexample CMD WHAT: the command line CMD, an ssh example, run with a
-# stand-in ssh that runs the remote command here and a sudo that runs its
-# command, on the German report of nvme0-after-io-de_DE.txt, prints the
-# table of the same report made under the C locale.
+# sshexample CMD WHAT: runs CMD, an ssh example, with a stand-in ssh that
+# runs the remote command here and a sudo that just runs its command. The
+# report is the German one of nvme0-after-io-de_DE.txt, and CMD must print
+# the table of the same report made under the C locale.
 sshexample() {
   mkdir -p "$tmp/ssh"
   printf '#!/bin/sh\nshift\nexec sh -c "$*"\n' >"$tmp/ssh/ssh"
@@ -73,8 +74,8 @@ sshexample() {
   expect_status 0 "$2, on nvme0-after-io-de_DE.txt"
 }
 
-# inoutput LINES OUTPUT WHAT: every line of the file LINES is a line of the
-# file OUTPUT, and there is one.
+# inoutput LINES OUTPUT WHAT: checks that the file LINES is not empty, and
+# that each of its lines is a line of the file OUTPUT.
 inoutput() {
   [ -s "$1" ] || fail "$3: nothing shown"
   while IFS= read -r l; do
@@ -82,10 +83,10 @@ inoutput() {
   done <"$1"
 }
 
-# sample SHOWN GOT WHAT: the file GOT holds what the sample SHOWN shows of
-# it, line for line, but where SHOWN leaves some out: a line "..." stands
-# for one line or more, and a line that ends in " ..." for one that begins
-# with what comes before the dots.
+# sample SHOWN GOT WHAT: checks that the file GOT holds what the sample
+# SHOWN shows, line for line. SHOWN may leave some out: a line "..." stands
+# for one line or more, and a line that ends in " ..." stands for a line
+# that begins with what comes before the dots.
 sample() {
   if [ ! -s "$1" ] || ! awk 'NR == FNR { want[++n] = $0; next }
     { got[++m] = $0 }
@@ -120,10 +121,10 @@ sample() {
   fi
 }
 
-# helptext SCRIPT USAGE: SCRIPT -h prints USAGE, a printf format, then how
-# to use the script, in lines that fit 80 columns, and nothing on standard
-# error, with status 0. The text is left in $tmp/help, for the other ways
-# of asking for it.
+# helptext SCRIPT USAGE: checks that SCRIPT -h prints USAGE, a printf
+# format, then how to use the script, in lines that fit 80 columns, with
+# nothing on standard error and status 0. It leaves the text in $tmp/help,
+# for the other ways of asking for it.
 helptext() {
   run "$ex/$1" -h
   what="$1 -h"
@@ -141,9 +142,10 @@ helptext() {
   [ ! -s "$tmp/wide" ] || fail "$what: lines past 80 columns: $(cat "$tmp/wide")"
 }
 
-# helpsample SCRIPT: each command that the text of SCRIPT -h shows, a line
-# "  $ COMMAND", prints what the text shows under it, in the lines indented
-# as it is, on the sample report, through the quick start's stand-in.
+# helpsample SCRIPT: checks that each command that SCRIPT -h shows, on a
+# line "  $ COMMAND", prints what the text shows under it, in the lines
+# indented as it is. The commands run on the sample report, through the
+# quick start's stand-in.
 helpsample() {
   awk -v dir="$tmp/hs" '/^  \$ / { f = dir "." ++n; print substr($0, 5) >f; next }
     f != "" && /^  / { print substr($0, 3) >f; next }
@@ -166,7 +168,7 @@ hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VAL
 
 case_check() {
   helptext check-nvme 'usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE\n'
-  # The statuses it names are the check's.
+  # The text names each status that the check prints.
   for w in OK WARNING CRITICAL UNKNOWN; do
     grep -q "$w" "$tmp/help" || fail "check-nvme -h does not name $w"
   done
@@ -236,8 +238,8 @@ EOT
       expect_status "$want" "$what"
     done <"$tmp/cases"
   done <"$tmp/shells"
-  # A device type goes to tolvane, which checks it, and on to smartctl;
-  # where smartctl fails, its first line says why, the rest is advice.
+  # A device type goes to tolvane, which checks it, and on to smartctl.
+  # Where smartctl fails, its first line says why, and the rest is advice.
   # why | report | smartctl's status | arguments | status | smartctl's
   # arguments, or nothing where it was not run | output
   STANDIN_LOG=$tmp/log
@@ -279,7 +281,7 @@ EOT
     expect_status 3 "$what"
   done <"$tmp/shells"
 
-  # When tolvane fails its own message is the check's.
+  # When tolvane fails, the check gives tolvane's own message.
   nosmartctl "$tmp/nosmartctl"
   PATH=$tmp/nosmartctl run "$ex/check-nvme" /dev/nvme0
   what="no smartctl (check-nvme /dev/nvme0, no smartctl on PATH)"
@@ -298,7 +300,7 @@ EOT
 case_cron() {
   STANDIN_REPORT=$data/nvme0-after-io.txt
   export STANDIN_REPORT
-  # The cron line appends; two runs leave two tables, each line stamped.
+  # The cron line appends, so two runs leave two tables, each line stamped.
   cmd="cron-tolvane /dev/nvme0 /dev/sda, on nvme0-after-io.txt"
   for i in 1 2; do
     "$timeout" 20 "$ex/cron-tolvane" /dev/nvme0 /dev/sda >>"$tmp/log" 2>"$tmp/err"
@@ -383,7 +385,7 @@ EOT
     done <"$tmp/cases"
   done <"$tmp/shells"
 
-  # The ATA view, logged as tolvane prints it.
+  # The ATA view is logged as tolvane prints it.
   rm -f "$tmp/calls"
   PATH=$tmp/wrap:$PATH run "$ex/cron-tolvane" --ata -d nvme /dev/nvme0
   what="the ATA view (cron-tolvane --ata -d nvme /dev/nvme0, on nvme0-after-io.txt)"
@@ -411,8 +413,9 @@ EOT
   expect_status 1 "$what"
   [ ! -e "$tmp/calls" ] || fail "$what: smartctl was run"
 
-  # What cron-tolvane cannot tell an option's value from a device by is
-  # refused before anything runs, and so is a command line without a device.
+  # An option that cron-tolvane does not know is refused before anything
+  # runs, as it cannot tell whether the next argument is the option's value
+  # or a device. So is a command line without a device.
   usage='usage: cron-tolvane [--ata] [-aAcHi] [-d TYPE] [-l TYPE] [-n MODE]
                     [-v ID,FORMAT] [-F TYPE] [-T TYPE] DEVICE...\n'
   # why | arguments | standard error before the usage
@@ -456,7 +459,7 @@ EOT
 case_unscale() {
   helptext unscale 'usage: unscale [FILE...]\n'
   helpsample unscale
-  # The bundled sample report, through the quick start's stand-in.
+  # First the bundled sample report, through the quick start's stand-in.
   PATH=$ex:$PATH "$timeout" 20 sh -c 'tolvane /dev/nvme0 | "$1"' sh \
     "$ex/unscale" >"$tmp/out" 2>"$tmp/err"
   expect "$tmp/out" 'Critical_Warning 0 0
@@ -480,7 +483,7 @@ Temperature_Sensor_1 41 41
 Temperature_Sensor_2 47 47
 ' "the sample (tolvane /dev/nvme0 | unscale, on examples/nvme0.txt)"
   expect "$tmp/err" '' "the sample (tolvane /dev/nvme0 | unscale, on examples/nvme0.txt)"
-  # The sample as a host under de_DE saves it reads back the same.
+  # The sample, saved by a host under de_DE, reads back the same.
   cp "$tmp/out" "$tmp/sample"
   awk 'on && (i = index($0, ":")) > 0 {
       v = substr($0, i + 1)
@@ -495,19 +498,20 @@ Temperature_Sensor_2 47 47
     "$ex/unscale" >"$tmp/out" 2>"$tmp/err"
   same "$tmp/sample" "$tmp/out" \
     "the sample saved under de_DE (tolvane - | unscale, on examples/nvme0.txt in German digit groups): not the sample's rows"
-  # Every kind of suffix, and the values at the edges of each scale, with
-  # each awk found here: the script is for whatever awk a machine has.
-  # Other input is refused, with nothing printed: the inputs, made before
-  # the stand-in's report changes below.
+  # Every kind of suffix, and the values at the edges of each scale, are
+  # read back by each awk found here: the script must run under whatever awk
+  # a machine has. Other input is refused, and nothing is printed; these
+  # are the inputs, made before the stand-in's report changes below.
   STANDIN_REPORT=$ex/nvme0.txt "$tolvane" --ata /dev/nvme0 >"$tmp/in.ata"
   STANDIN_REPORT=$data/nvme1-missing.txt "$tolvane" /dev/nvme1 >"$tmp/in.hdr"
   refused="unscale: not tolvane's default table\n"
   # The message that unscale -h quotes is the one it gives.
   grep -qF "\"${refused%\\n}\"" "$tmp/help" ||
     fail "unscale -h does not quote its message, '${refused%\\n}'"
-  # Files, named as a user names them, from a folder of their own: the
-  # sample's table, the same under a name that awk would read as an
-  # assignment and under one that begins with -, and what is refused.
+  # Files, named as a user names them, in a folder of their own: the
+  # sample's table, the same table under a name that awk would read as an
+  # assignment and under one that begins with -, and the inputs that are
+  # refused.
   mkdir "$tmp/files" "$tmp/files/dir"
   STANDIN_REPORT=$ex/nvme0.txt "$tolvane" /dev/nvme0 >"$tmp/files/t"
   cp "$tmp/files/t" "$tmp/files/a=1"
@@ -583,9 +587,9 @@ EOT
   done
 }
 
-# The manual page's examples and the lines it shows of either table, taken
-# from the page itself, on the sample; and its table of the ATA view's IDs,
-# against what tolvane prints.
+# The manual page's examples, and the lines that it shows of either table,
+# taken from the page itself and run on the sample; and its table of the ATA
+# view's IDs, held to what tolvane prints.
 case_manpage() {
   page=$top/man/tolvane.1
 
@@ -681,15 +685,15 @@ case_manpage() {
   done
   [ "$shown" -gt 0 ] || fail "no example in the page shows what it prints"
 
-  # The header line, as the text gives it.
+  # The header line that the text gives is tolvane's.
   sed -n 's/^\.Ql \(ID# .*\) ,$/\1/p' "$page" >"$tmp/want"
   [ -s "$tmp/want" ] || fail "no header line in the page"
   head -n 1 "$tmp/table" >"$tmp/got"
   same "$tmp/want" "$tmp/got" \
     "the header line differs from tolvane /dev/nvme0's, on examples/nvme0.txt"
 
-  # The row that shows a scale suffix, and the lines that the ATA view
-  # puts in the place of the section.
+  # So are the row that shows a scale suffix, and the lines that the ATA
+  # view puts in the place of the section.
   display "$page" "VALUE holds: the row" >"$tmp/want"
   inoutput "$tmp/want" "$tmp/table" \
     "the scaled row, in tolvane /dev/nvme0's table of examples/nvme0.txt"
@@ -714,9 +718,10 @@ case_manpage() {
   inoutput "$tmp/want" "$tmp/ata" \
     "the ATA table's lines, joined, in tolvane --ata /dev/nvme0's of examples/nvme0.txt"
 
-  # The cron file's command, as cron gives it to the shell: in the
-  # environment of the file's settings but PATH, each path in /var/log made
-  # the test's log. A % would be a newline to cron: the page has none.
+  # The cron file's command runs as cron gives it to the shell, with the
+  # file's settings but PATH in its environment. A setting that names a path
+  # in /var/log names the test's log instead. cron would make a % a newline,
+  # so the command must hold none.
   cron=$(grep -l '^[0-9][0-9]* \* \* \* \* root ' "$tmp"/ex/* | head -n 1)
   if [ -z "$cron" ]; then
     fail "no cron example in the page"
@@ -737,8 +742,8 @@ case_manpage() {
   same "$tmp/want" "$tmp/got" \
     "the cron example's $cmd, run twice on examples/nvme0.txt, logged other lines"
 
-  # The SYNOPSIS's lines of the options that stand alone name each that
-  # tolvane takes alone, to print its help or its version.
+  # The SYNOPSIS's lines of the options that stand alone name each option
+  # that tolvane takes alone, to print its help or its version.
   awk '/^\.Sh SYNOPSIS$/ { on = 1; next } on && /^\.Sh / { exit }
     on && /^\.Fl [^ ]+ \|/ {
       sub(/^\.Fl /, "")
@@ -781,13 +786,13 @@ case_manpage() {
   sshexample "$cmd" "the page's $cmd"
 }
 
-# quotes PAGE: each message of tolvane's that the manual page PAGE quotes in
-# its text, a line each, as the page shows it. A quote is a .Ql, .Dq, .Qq or
-# .Sq whose text begins "tolvane: ", up to the end of its line, less the
-# punctuation after it. The page's escapes are read, Ns joins two words, and
-# an argument, Ar WORD, reads <WORD>. A line outside the displays that holds
-# "tolvane: " in any other form goes to standard error, so that a quote this
-# reader misses cannot pass unseen.
+# quotes PAGE: prints each message of tolvane's that the manual page PAGE
+# quotes in its text, a line each, as the page shows it. A quote is a .Ql,
+# .Dq, .Qq or .Sq whose text begins "tolvane: ". It runs to the end of its
+# line, and the punctuation after it is left out. The page's escapes are
+# read, Ns joins two words, and an argument, Ar WORD, reads <WORD>. A line
+# outside the displays that holds "tolvane: " in any other form goes to
+# standard error, so that no quote can pass unread.
 quotes() {
   awk 'function unesc(t) {
       gsub(/\\\(aq/, "\047", t); gsub(/\\&/, "", t); gsub(/\\e/, "\\", t)
@@ -819,8 +824,8 @@ quotes() {
     }' "$1"
 }
 
-# like LINE QUOTE: LINE is a message of the form QUOTE, where each <WORD>
-# and each "..." of QUOTE stands for any text.
+# like LINE QUOTE: succeeds when LINE is a message of the form QUOTE, where
+# each <WORD> and each "..." of QUOTE stands for any text.
 like() {
   awk -v l="$1" -v q="$2" 'BEGIN {
     re = "^"
@@ -854,9 +859,10 @@ case_messages() {
 
   STANDIN_REPORT=$ex/nvme0.txt
   export STANDIN_REPORT tolvane data tmp
-  # The standby message with status 0, as smartctl prints it for -n
-  # standby,0; a report cut short, with no empty line to end its section; a
-  # smartctl that is no program; a folder without smartctl.
+  # What the runs need: smartctl's standby message with status 0, as it
+  # prints it for -n standby,0; a report cut short, with no empty line to
+  # end its section; a smartctl that is no program; and a folder without
+  # smartctl.
   sed 's/exit(2)$/exit(0)/' "$data/ata-sda-standby.txt" >"$tmp/standby0"
   printf '%s\n' 'SMART/Health Information (NVMe Log 0x02)' 'A: 1' >"$tmp/cut"
   mkdir "$tmp/noexec" "$tmp/empty"
@@ -866,9 +872,9 @@ case_messages() {
   # its own at exit, where the runs below have none left.
   ASAN_OPTIONS=${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0
   export ASAN_OPTIONS
-  # The reads that tolvane makes before its first read of a pipe, the one
-  # that tells whether smartctl started, so that strace fails that read
-  # and every one after it: the loader's must succeed.
+  # Count the reads that tolvane makes up to its first read of a pipe, the
+  # one that tells whether smartctl started. strace then fails that read and
+  # every one after it, while the loader's reads before it succeed.
   nread=
   strace=$(command -v strace) &&
     "$strace" -qq -o "$tmp/trace" -e trace=pipe2,read "$tolvane" /dev/nvme0 \
@@ -929,9 +935,10 @@ EOT
   fi
 }
 
-# blocks FILE DIR: the code blocks of the Markdown or text FILE, one file
-# each in DIR, numbered: fenced, or indented by four spaces after an empty
-# line, empty lines within them kept and those at the end left out.
+# blocks FILE DIR: writes each code block of the Markdown or text FILE to a
+# numbered file in DIR. A block is fenced, or indented by four spaces after
+# an empty line; empty lines within it are kept, and those at its end are
+# left out.
 blocks() {
   mkdir "$2"
   awk 'function end() { if (f != "") close(f); f = ""; ind = 0 }
@@ -947,13 +954,13 @@ blocks() {
     { prev = $0 }' dir="$2" "$1"
 }
 
-# shows DOC DIR: runs each block of DIR, taken from the document DOC, that
-# starts with a command, "$ COMMAND", and shows what it prints, from the top
-# of the tree, and holds what it prints to what the block shows; in
-# $shown, how many there were. The quick start's build folder, "$PWD/build",
-# is the folder of the tolvane under test. A device that the sample does not
-# stand for is one that smartctl cannot open: the quick start's stand-in
-# answers them all.
+# shows DOC DIR: runs, from the top of the tree, each block of DIR that
+# starts with a command, "$ COMMAND", and shows what it prints; DOC names
+# the document that the blocks come from. What the command prints must be
+# what the block shows, and $shown says how many there were. "$PWD/build",
+# the quick start's build folder, becomes the folder of the tolvane under
+# test. A device that the sample does not stand for is one that smartctl
+# cannot open: the quick start's stand-in answers them all.
 shows() {
   shown=0
   for f in "$2"/*; do
@@ -977,12 +984,11 @@ shows() {
   done
 }
 
-# The READMEs' samples, taken from them: README.md's part of a report and
-# the table it shows for it, its quick start, the output under each
-# "$ COMMAND" that either shows, the messages and the ATA view's IDs and
-# names that README.md cites, and the awk lines it gives, against what
-# tolvane and the examples print on the sample report, through the quick
-# start's stand-in.
+# The READMEs' samples, taken from them and held to what tolvane and the
+# examples print on the sample report, through the quick start's stand-in:
+# README.md's part of a report and its table, its quick start, the output
+# under each "$ COMMAND" that either README shows, the messages and the ATA
+# view's IDs and names that README.md cites, and the awk lines it gives.
 case_readme() {
   readme=$top/README.md
   blocks "$readme" "$tmp/blocks"
@@ -1039,14 +1045,14 @@ case_readme() {
   grep -q -- '--all' "$tmp/err" ||
     fail "./check's usage does not take --all: $(cat "$tmp/err")"
 
-  # The commands that show what they print, in README.md and in
-  # examples/README, which tells how to try the scripts.
+  # Run the commands that show what they print, in README.md and in
+  # examples/README.
   shows README "$tmp/blocks"
   blocks "$ex/README" "$tmp/exblocks"
   shows examples/README "$tmp/exblocks"
   [ "$shown" -gt 0 ] || fail "no command in examples/README shows what it prints"
-  # Its line of install names every script that the install puts among the
-  # examples.
+  # examples/README's install line names every script that the install
+  # puts among the examples.
   line=$(grep -h 'install -m 755 ' "$tmp"/exblocks/*)
   for s in $(sed -n '/^install(PROGRAMS examples\//,/)/p' "$top/CMakeLists.txt" |
     grep -o 'examples/[a-z-]*' | sed 's|examples/||'); do
@@ -1087,8 +1093,8 @@ case_readme() {
       fail "'$cmd' does not say '$want'; it printed: $(cat "$tmp/out")"
   done <"$tmp/messages"
 
-  # The IDs and names of the ATA view it cites, as tolvane numbers and names
-  # the lines of a report that has them all.
+  # The IDs and names of the ATA view that README cites are those that
+  # tolvane gives the lines of a report that has them all.
   STANDIN_REPORT=$data/nvme-all-lines.txt PATH=$bin:$PATH \
     "$timeout" 20 tolvane --ata /dev/nvme0 | awk '{ print $1, $2 }' >"$tmp/ids"
   grep -o '`[0-9][0-9]* [A-Za-z][A-Za-z0-9_]*`' "$readme" | tr -d '`' \

@@ -1,5 +1,6 @@
 # The Debian package: the binary, its manual page and the documentation, as
-# `cmake --install` lays them out under /usr. Its version is the project's.
+# `cmake --install` lays them out under /usr, but for the documents, which
+# debdocs.cmake puts in Debian's form. Its version is the project's.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvane)

@@ -23,8 +23,8 @@ if(NOT root STREQUAL "" AND NOT IS_ABSOLUTE "${root}")
 endif()
 file(STRINGS "${MANIFEST}" files)
 
-# The prefix is where the program went, less its folder: `--prefix` may
-# have put it anywhere.
+# Find the prefix from where the program went, less its folder: `--prefix`
+# may have put it anywhere.
 set(prefix "")
 set(tail "/${BINDIR}/tolvane")
 string(LENGTH "${tail}" ntail)
@@ -77,7 +77,7 @@ foreach(f IN LISTS files)
   if(prefix STREQUAL "")
     continue()
   endif()
-  # The file's folders, up to the prefix.
+  # Note the file's folders, up to the prefix.
   get_filename_component(d "${f}" DIRECTORY)
   while(TRUE)
     string(SUBSTRING "${d}/" 0 ${nprefix} head)
@@ -93,8 +93,8 @@ foreach(f IN LISTS files)
   endwhile()
 endforeach()
 
-# The deepest first, so that a folder that held only folders is empty when
-# its turn comes.
+# Remove the deepest first, so that a folder that held only folders is
+# empty when its turn comes.
 list(REMOVE_DUPLICATES dirs)
 list(SORT dirs ORDER DESCENDING)
 foreach(d IN LISTS dirs)

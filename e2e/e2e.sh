@@ -1,8 +1,10 @@
 #!/bin/sh
-# End to end with the real smartctl: boots throw-away VMs with an emulated
-# NVMe controller, and an ATA disk in one, runs the built tolvane in them,
-# and holds what it printed and returned against the real report, and exit
-# status, that smartctl gave in the same VM.
+# The end-to-end test, with the real smartctl. It boots throw-away VMs with
+# an emulated NVMe controller, one of them with an ATA disk too, and runs
+# the built tolvane in them. What tolvane printed, and its exit status, must
+# be what the tests' second reading gives for the report and the exit status
+# that smartctl gave just before in the same VM. e2e/init lists the runs;
+# checkio and checkwarn, below, say what is held of them.
 #
 # usage: e2e.sh [-v|-n] TOLVANE REFTABLE
 #   -v  print each real report beside tolvane's table
@@ -22,7 +24,8 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   exit 2
 fi
 tolvane=$1
-# What the tests' independent reading says tolvane must give for a report.
+# reftable, the tests' second reading, says what tolvane must give for a
+# report.
 reftable=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # The runs here choose their view by their arguments alone, as in the VM.
@@ -58,16 +61,16 @@ done
   lack "/boot/vmlinuz-*-cloud-amd64 (Debian package linux-image-cloud-amd64)"
 [ -r /usr/share/i18n/locales/de_DE ] ||
   lack "the de_DE locale source (Debian package locales)"
-# The options that munin's smart_ passes, and the health check, with which
-# the guest also runs smartctl and tolvane: a disk asleep stays so, the
-# report names the model, and it says whether the drive is failing.
+# The guest also runs smartctl and tolvane with the options that munin's
+# smart_ passes, and with the health check: a sleeping disk is left asleep,
+# the report names the model, and it says whether the drive is failing.
 readopts="-n standby -i -H"
 # The cloud kernel has the PIIX IDE driver, the SCSI disk and SCSI generic
 # only as modules: the guest loads these, in this order, to see the ATA
 # disk and its sg node.
 kmods="scsi_common scsi_mod libata ata_piix sd_mod sg"
 kver=${kernel#/boot/vmlinuz-}
-# modfile MODULE: the file of the kernel's MODULE, if there is one.
+# modfile MODULE: prints the path of the kernel's MODULE, if there is one.
 modfile() {
   find "/lib/modules/$kver/kernel" -name "$1.ko" | head -n 1
 }
@@ -87,7 +90,7 @@ for x in "$tolvane" "$reftable"; do
 done
 
 tmp=$(mktemp -d)
-# Stopping timeout stops its VM too.
+# Each pid is a VM's timeout, and stopping it stops the VM too.
 cleanup() {
   for p in "$tmp"/*.pid; do
     [ -e "$p" ] && kill "$(cat "$p")" 2>/dev/null
@@ -142,10 +145,10 @@ for m in $kmods; do
 done
 echo "$kmods" >"$root/lib/modules/load"
 echo "$readopts" >"$root/etc/readopts"
-# Paths that are no drive, which tolvane refuses in the guest: nodes of
+# Paths that are no drive, which tolvane must refuse in the guest: nodes of
 # other kinds and a file, named directly, through a link that the guest
-# makes, or through /dev/..; the smartctl in /mark, first on the guest's
-# PATH for them, would leave its arguments.
+# makes, or through /dev/... For these runs the guest puts the smartctl of
+# /mark first on PATH, which would leave its arguments behind if it ran.
 refused="/dev/mem /dev/ttyS3 /dev/e2e-file /dev/e2e-out /dev/../etc/passwd"
 # shellcheck disable=SC2086 # the paths, one word each
 printf '%s\n' $refused >"$root/etc/refused"
@@ -156,11 +159,12 @@ printf '%s\n' "$@" >"$E2E_MARK"
 exec /usr/sbin/smartctl "$@"
 EOF
 chmod 755 "$root/mark/smartctl"
-# A user for smartctl to be refused as: devtmpfs gives the devices to root.
+# A user whom smartctl must be refused for: devtmpfs gives the devices to
+# root alone.
 printf 'root:x:0:0::/:/bin/sh\ne2e:x:1000:1000::/:/bin/sh\n' >"$root/etc/passwd"
 printf 'root:x:0:\ne2e:x:1000:\n' >"$root/etc/group"
-# Compiled where glibc looks for it, so that smartctl in the VM really
-# groups digits the German way.
+# The locale is compiled where glibc looks for it, so that smartctl in the
+# VM really groups digits the German way.
 if ! localedef -i de_DE -f UTF-8 "$root/usr/lib/locale/de_DE.UTF-8" \
   >"$tmp/localedef" 2>&1; then
   cat "$tmp/localedef"
@@ -173,8 +177,8 @@ fi
   exit 1
 }
 
-# KVM only where a kernel really boots with it: where nested virtualisation
-# fails, /dev/kvm opens but the guest never runs.
+# Use KVM only where a kernel really boots with it: where nested
+# virtualisation fails, /dev/kvm opens but the guest never runs.
 accel=${E2E_ACCEL:-}
 if [ -z "$accel" ]; then
   accel=tcg
@@ -195,9 +199,9 @@ boot() {
   vm=$1
   mode=$2
   shift 2
-  # On a busy host the guest is slow, not broken: it gives up on no NVMe
-  # command before the VM's own limit, and skips the timer check, which
-  # finds too few ticks in its short wait there and panics the kernel.
+  # On a busy host the guest is slow, not broken. So it gives up on no NVMe
+  # command before the VM's own limit, and it skips the timer check, which
+  # would find too few ticks in its short wait and panic the kernel.
   args="console=ttyS0 panic=-1 no_timer_check"
   args="$args nvme_core.io_timeout=$vmtimeout nvme_core.admin_timeout=$vmtimeout"
   # The disk behind the controller keeps nothing and reads as zeros: its
@@ -226,12 +230,12 @@ raise() {
   done
   at='"path": "/machine/peripheral/ctl"'
   prop='"property": "smart_critical_warning", "value": 4'
-  # Opened for reading too, so that the open never waits on a QEMU that has
-  # gone.
+  # The pipe is opened for reading too, so that the open never waits on a
+  # QEMU that has gone.
   printf '%s\n' '{"execute": "qmp_capabilities"}' \
     "{\"execute\": \"qom-set\", \"arguments\": {$at, $prop}}" 1<>"$tmp/$1.qmp.in"
-  # Refused, it would leave the guest waiting for the warning until the
-  # VM's limit.
+  # A refusal would leave the guest waiting for the warning until the VM's
+  # limit, so the VM is stopped at once.
   until grep -q '"error"' "$tmp/$1.qmp.out"; do
     [ "$(grep -c '"return"' "$tmp/$1.qmp.out")" -lt 2 ] || return 0
     [ -e "$tmp/$1.pid" ] || return 0
@@ -265,28 +269,29 @@ finish() {
 hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
 knodrive='not a drive: tolvane reads block devices and NVMe, SCSI generic and bsg nodes under /dev'
 
-# besides REPORT TABLE: the report's health section beside the table, each
-# attribute line next to its row.
+# besides REPORT TABLE: prints the report's health section beside the
+# table, each attribute line next to its row.
 besides() {
   awk 'NR == FNR { if (/^SMART\/Health Information/) s = 1; if (s && $0 == "") s = 0
                    if (s) r[++n] = $0; next }
        { printf "%-52s| %s\n", r[FNR], $0 }' "$1" "$2"
 }
 
-# rc DIR NAME: the exit status that NAME left in the VM.
+# rc DIR NAME: prints the exit status that NAME left in the VM.
 rc() {
   cat "$tmp/$1/$2.rc"
 }
 
-# untimed FILE: FILE with the clock of its `Local Time is:` lines masked, as
-# FILE.untimed. tolvane's own smartctl runs a moment after the one that its
-# output is held to, and a second may turn in between; the label and its
-# spacing still count.
+# untimed FILE: writes FILE.untimed, which is FILE with the clock of its
+# `Local Time is:` lines masked. tolvane's own smartctl runs a moment after
+# the one that its output is held to, and a second may turn in between; the
+# label and its spacing still count.
 untimed() {
   sed 's/^\(Local Time is: *\).*/\1(masked)/' "$1" >"$1.untimed"
 }
 
-# same WANT GOT WHAT: GOT holds what WANT does, but the time.
+# same WANT GOT WHAT: fails with WHAT unless GOT holds what WANT does, but
+# for the time.
 same() {
   untimed "$1"
   untimed "$2"
@@ -295,10 +300,11 @@ same() {
   diff "$1.untimed" "$2.untimed" | sed 's/^/  /'
 }
 
-# check DIR NAME SMARTNAME ARG...: tolvane, run in the VM as NAME with the
-# ARGs right after smartctl as SMARTNAME, printed on either stream and
-# returned exactly what the tests' independent reading gives for smartctl's
-# report and exit status, and the same as tolvane here on that report.
+# check DIR NAME SMARTNAME ARG...: checks the run NAME of tolvane with the
+# ARGs, which came right after smartctl's run SMARTNAME. What it printed on
+# either stream, and its exit status, must be exactly what reftable gives
+# for smartctl's report and exit status, and what tolvane gives here for
+# that report.
 check() {
   vm=$1
   d=$tmp/$1
@@ -327,7 +333,7 @@ check() {
   fi >"$d/$name.here" 2>"$d/$name.hereerr"
   st=$?
   untimed "$d/$name.here"
-  # The VM's output, masked by same above.
+  # The VM's output was masked by same, above.
   if ! cmp -s "$d/$name.here.untimed" "$d/$name.out.untimed" ||
     ! cmp -s "$d/$name.hereerr" "$d/$name.err" || [ "$st" != "$(rc "$vm" "$name")" ]; then
     fail "$vm: $name differs from tolvane here on the same report (exit status $st)"
@@ -346,8 +352,9 @@ check() {
   [ $before -eq 0 ] || failed=1
 }
 
-# passed DIR NAME SMARTNAME: the ATA view, run as NAME, passed on the report
-# of SMARTNAME byte for byte but the time, with smartctl's exit status.
+# passed DIR NAME SMARTNAME: checks that the ATA view's run NAME passed on
+# the report of SMARTNAME byte for byte, but for the time, with smartctl's
+# exit status.
 passed() {
   untimed "$tmp/$1/$3.out"
   untimed "$tmp/$1/$2.out"
@@ -357,14 +364,16 @@ passed() {
   fi
 }
 
-# row DIR NAME LINE: the table NAME holds LINE exactly.
+# row DIR NAME LINE: checks that the table NAME holds LINE exactly.
 row() {
   grep -qxF "$3" "$tmp/$1/$2.out" || fail "$1: $2 has no row '$3'"
 }
 
-# The controller after direct I/O, on its controller and namespace devices,
-# under three locales, through -d and standard input, and a device that
-# does not exist.
+# checkio: holds the runs of the io VM. The controller after direct I/O,
+# read through its controller and namespace devices, under three locales,
+# with -d, and on standard input; a link to the namespace, and its
+# character node; paths that are no drive; a device that does not exist;
+# and the controller read as an ATA disk that sleeps.
 checkio() {
   io=$tmp/io
   for t in readio writeio smallio; do
@@ -404,9 +413,10 @@ checkio() {
     fi
   done
 
-  # The device type passed on, and smartctl's report piped in. No I/O runs
-  # between these runs and the report they are held to, and smartctl's own
-  # commands count as none: every counter is the same, and so is every byte.
+  # The device type is passed on, and smartctl's report is piped in. No I/O
+  # runs between these runs and the report they are held to, and smartctl's
+  # own commands count as none: every counter is the same, and so is every
+  # byte.
   check io tolvane-d smartctl -d nvme /dev/nvme0
   check io tolvane-stdin smartctl -
   check io ata-stdin smartctl --ata -
@@ -430,8 +440,8 @@ checkio() {
   grep -qx '/dev/ng0n1: Unable to detect device type' "$io/smartctl-ngauto.out" ||
     fail "io: smartctl -A /dev/ng0n1 did not say it cannot tell the type"
 
-  # What is no drive is refused, alike wherever it leads, and smartctl
-  # never runs for it.
+  # What is no drive is refused in the same words wherever it leads, and
+  # smartctl never runs for it.
   i=0
   for d in $refused; do
     i=$((i + 1))
@@ -456,8 +466,8 @@ checkio() {
 
   # Read through a SAT bridge that is not there, and told to leave a
   # sleeping disk be, smartctl says the drive sleeps and reads nothing. The
-  # ATA view passes that on, as a monitor of ATA disks knows it; the
-  # default view tells it.
+  # ATA view passes that on, in the form a monitor of ATA disks knows; the
+  # default view tells it on standard error.
   st=$(rc io smartctl-sleep)
   if [ "$(tail -n 1 "$io/smartctl-sleep.out")" != 'Device is in SLEEP mode, exit(2)' ] ||
     [ "$st" != 2 ]; then
@@ -472,11 +482,12 @@ checkio() {
   fi
 }
 
-# withopts SUFFIX STATUS RESULT: with $readopts, smartctl of the VM warn
-# (run as smartctl-optsSUFFIX) made the information section and the health
-# check, with RESULT and exit status STATUS; both views of tolvane with them
-# hold to its report, and the default view gives, to the byte and the exit
-# status, what it gave without them.
+# withopts SUFFIX STATUS RESULT: checks the warn VM's runs with $readopts.
+# smartctl, as smartctl-optsSUFFIX, must have printed the information
+# section and the health check, with RESULT and exit status STATUS. Both
+# views of tolvane with those options must hold to its report, and the
+# default view must give, to the byte and the exit status, what it gave
+# without them.
 withopts() {
   w=$tmp/warn
   odev=/dev/nvme0
@@ -496,8 +507,8 @@ withopts() {
       fail "warn: tolvane $readopts $odev differs from tolvane $odev ($f)"
   done
   # With -a, and with -H -l error, the health check and the log pass as
-  # smartctl printed them, and the exit status has smartctl's bits for an
-  # ATA disk: an ATA disk's report is smartctl's own.
+  # smartctl printed them, and the exit status has the bits that smartctl
+  # gives an ATA disk. An ATA disk's report passes as smartctl's own.
   for n in all log; do
     grep -qxF "SMART overall-health self-assessment test result: $3" "$w/smartctl-$n$1.out" ||
       fail "warn: smartctl-$n$1: no health check $3"
@@ -510,8 +521,11 @@ withopts() {
   fi
 }
 
-# The controller before and after its Critical Warning was raised, read by
-# a user without the rights to it, and the ATA disk.
+# checkwarn: holds the runs of the warn VM. The controller before and after
+# its Critical Warning was raised, with munin's options, with -a and with
+# -H -l error; the controller read by a user without the rights to it; the
+# ATA disk, and its SCSI generic and bsg nodes; and the device types with
+# which smartctl writes, refused.
 checkwarn() {
   w=$tmp/warn
   check warn tolvane smartctl /dev/nvme0
@@ -530,8 +544,8 @@ checkwarn() {
   [ "$(rc warn ata-opts-fail)" = 24 ] ||
     fail "warn: ata-opts-fail: exit status $(rc warn ata-opts-fail), want 8 + 16"
   # smartctl -A alone adds no bit for a failing attribute, and nor does the
-  # ATA view; with the health check, -H, both views of it on standard input
-  # add bit 4 in the ATA view.
+  # ATA view. With the health check, -H, the report read on standard input
+  # gets bit 4 in the ATA view.
   st=$(rc warn smartctl-fail)
   [ "$(rc warn ata-fail)" = "$st" ] ||
     fail "warn: ata-fail: exit status $(rc warn ata-fail), want smartctl's $st"
@@ -577,7 +591,8 @@ checkwarn() {
     check warn "ata-$n" "smartctl-$n" --ata "$dev"
     passed warn "ata-$n" "smartctl-$n"
   done
-  # Refused, with the reason or as no drive, and smartctl never ran.
+  # These are refused, with the reason or as no drive, and smartctl never
+  # runs.
   sectors='smartctl writes sectors of the disk to reach the disks behind it'
   for n in jmb:"jmb39x,0,force" jmbq:"jmb39x-q,1,s62,force" \
     jms:"jms56x,0,force" scsitty:; do
@@ -606,15 +621,16 @@ for f in nvme0-after-io nvme0-health-warning-0x04 nvme1-missing; do
     fail "reftable --ata disagrees with tests/data/$f.ata"
 done
 
-# Both at once: each VM keeps one host core busy. The second gets the ATA
-# disk on the PIIX IDE controller of QEMU's default machine, and a monitor
-# on a pipe, written by raise, whose answers QEMU writes to a file.
+# Boot both at once: each VM keeps one host core busy. The second gets the
+# ATA disk, on the PIIX IDE controller of QEMU's default machine, and a
+# monitor on a pipe that raise writes to; QEMU writes its answers to a
+# file.
 boot io io
 mkfifo "$tmp/warn.qmp.in"
 : >"$tmp/warn.qmp.out"
-# The ATA disk is a file of the host's, its first sectors random, where
-# smartctl's jmb39x and jms56x types write: that they are unchanged after
-# the VM shows that nothing wrote to them.
+# The ATA disk is a file of the host's. Its first sectors, where smartctl's
+# jmb39x and jms56x types write, are random: if they are unchanged after
+# the VM, nothing wrote to them.
 { head -c 65536 /dev/urandom; head -c $((4 * 1024 * 1024 - 65536)) /dev/zero; } \
   >"$tmp/ata.img"
 cp "$tmp/ata.img" "$tmp/ata.was"

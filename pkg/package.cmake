@@ -1,5 +1,6 @@
 # The Debian package: the binary, its manual page and the documentation, as
-# `cmake --install` lays them out under /usr. Its version is the project's.
+# `cmake --install` lays them out under /usr, but for the documents, which
+# debdocs.cmake puts in Debian's form. Its version is the project's.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvane)
@@ -26,5 +27,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS smartmontools)
 set(CPACK_STRIP_FILES ON)
 # lintian's overrides: each a false positive, with its reason.
 set(CPACK_INSTALL_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/overrides.cmake)
+# The documents as Debian wants them, once the files are laid out. The
+# script runs inside CPack, so it gets what it needs as CPACK_ variables.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debdocs.cmake)
+set(CPACK_TOLVANE_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_TOLVANE_CHANGELOG ${PROJECT_BINARY_DIR}/pkg/changelog.gz)
+set(CPACK_TOLVANE_GZIP ${TOLVANE_GZIP})
 
 include(CPack)

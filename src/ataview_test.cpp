@@ -496,7 +496,7 @@ std::vector<std::tuple<std::string, int, std::string>> mantable() {
   std::vector<std::tuple<std::string, int, std::string>> rows;
   bool on = false;
   for (std::string l; std::getline(in, l);) {
-    if (l == ".It Sy NVMe line Ta Sy ID Ta Sy ATTRIBUTE_NAME") {
+    if (l == ".It Sy ATA attribute Ta Sy NVMe line") {
       on = true;
       continue;
     }
@@ -504,10 +504,11 @@ std::vector<std::tuple<std::string, int, std::string>> mantable() {
       continue;
     if (l == ".El")
       break;
-    // .It TEXT Ta ID Ta NAME, with "\ " for a space roff would fold.
-    std::size_t a = l.find(" Ta "), b = l.rfind(" Ta ");
-    std::string text = l.substr(4, a - 4), ids = l.substr(a + 4, b - a - 4);
-    std::string name = l.substr(b + 4);
+    // .It ID NAME Ta TEXT, with "\ " for a space roff must not break or
+    // fold.
+    std::size_t sp = l.find(' ', 4), ta = l.find(" Ta ");
+    std::string ids = l.substr(4, sp - 4), name = l.substr(sp + 1, ta - sp - 1);
+    std::string text = l.substr(ta + 4);
     for (std::size_t e; (e = text.find("\\ ")) != std::string::npos;)
       text.replace(e, 2, " ");
     if (std::size_t to = text.find(" 1 to 8"); to != std::string::npos) {

@@ -1,8 +1,8 @@
 #!/bin/sh
-# Tests of the monitoring examples in examples/ and of the samples of the
-# manual page and of README: each runs them with the built tolvane and a
-# stand-in smartctl first on PATH, and checks what they print and their exit
-# status.
+# Tests of the monitoring examples in examples/, of the samples that the
+# manual page and the READMEs show, and of the messages that the manual page
+# quotes. Each case runs them with the built tolvane and a stand-in smartctl
+# first on PATH, and checks what they print and their exit status.
 #
 # usage: examples.sh TOLVANE CASE
 set -u
@@ -15,8 +15,9 @@ mkdir "$tmp/t"
 TMPDIR=$tmp/t
 export TMPDIR
 
-# nosmartctl DIR: DIR holds the tools the examples use, tolvane among them,
-# but no smartctl, wherever the system keeps its own.
+# nosmartctl DIR: makes DIR hold links to the tools that the examples use,
+# tolvane among them, but no smartctl, so that a PATH of DIR alone finds
+# none.
 nosmartctl() {
   mkdir "$1"
   for t in awk date grep head mktemp rm tail wc; do
@@ -25,8 +26,8 @@ nosmartctl() {
   ln -s "$tolvane" "$1/tolvane"
 }
 
-# shells: the POSIX shells found here, a command a line: the scripts are for
-# whatever sh a machine has.
+# shells: prints the POSIX shells found here, a command a line. The scripts
+# must run under whatever sh a machine has.
 shells() {
   echo sh
   for s in "bash --posix" "busybox sh" posh mksh; do
@@ -40,14 +41,14 @@ run() {
   rc=$?
 }
 
-# unroff: the text of a display, with the escapes of roff it holds read:
-# \e is a backslash and \& nothing.
+# unroff: reads the roff escapes in the text of a display: \e is a
+# backslash, and \& is nothing.
 unroff() {
   sed 's/\\&//g; s/\\e/\\/g'
 }
 
-# display PAGE LINE: the text of the first display in the manual page PAGE
-# after its line LINE.
+# display PAGE LINE: prints the first display of the manual page PAGE after
+# the line LINE.
 display() {
   awk -v after="$2" '$0 == after { on = 1; next }
     on && /^\.Bd / { shown = 1; next }
@@ -55,10 +56,10 @@ display() {
     shown { print }' "$1" | unroff
 }
 
-# sshexample CMD WHAT: the command line CMD, an ssh example, run with a
-# stand-in ssh that runs the remote command here and a sudo that runs its
-# command, on the German report of nvme0-after-io-de_DE.txt, prints the
-# table of the same report made under the C locale.
+# sshexample CMD WHAT: runs CMD, an ssh example, with a stand-in ssh that
+# runs the remote command here and a sudo that just runs its command. The
+# report is the German one of nvme0-after-io-de_DE.txt, and CMD must print
+# the table of the same report made under the C locale.
 sshexample() {
   mkdir -p "$tmp/ssh"
   printf '#!/bin/sh\nshift\nexec sh -c "$*"\n' >"$tmp/ssh/ssh"
@@ -73,8 +74,8 @@ sshexample() {
   expect_status 0 "$2, on nvme0-after-io-de_DE.txt"
 }
 
-# inoutput LINES OUTPUT WHAT: every line of the file LINES is a line of the
-# file OUTPUT, and there is one.
+# inoutput LINES OUTPUT WHAT: checks that the file LINES is not empty, and
+# that each of its lines is a line of the file OUTPUT.
 inoutput() {
   [ -s "$1" ] || fail "$3: nothing shown"
   while IFS= read -r l; do
@@ -82,10 +83,10 @@ inoutput() {
   done <"$1"
 }
 
-# sample SHOWN GOT WHAT: the file GOT holds what the sample SHOWN shows of
-# it, line for line, but where SHOWN leaves some out: a line "..." stands
-# for one line or more, and a line that ends in " ..." for one that begins
-# with what comes before the dots.
+# sample SHOWN GOT WHAT: checks that the file GOT holds what the sample
+# SHOWN shows, line for line. SHOWN may leave some out: a line "..." stands
+# for one line or more, and a line that ends in " ..." stands for a line
+# that begins with what comes before the dots.
 sample() {
   if [ ! -s "$1" ] || ! awk 'NR == FNR { want[++n] = $0; next }
     { got[++m] = $0 }
@@ -120,13 +121,60 @@ sample() {
   fi
 }
 
+# helptext SCRIPT USAGE: checks that SCRIPT -h prints USAGE, a printf
+# format, then how to use the script, in lines that fit 80 columns, with
+# nothing on standard error and status 0. It leaves the text in $tmp/help,
+# for the other ways of asking for it.
+helptext() {
+  run "$ex/$1" -h
+  what="$1 -h"
+  expect "$tmp/err" '' "$what"
+  expect_status 0 "$what"
+  cp "$tmp/out" "$tmp/help"
+  # shellcheck disable=SC2059
+  printf "$2" >"$tmp/usage.want"
+  n=$(wc -l <"$tmp/usage.want")
+  head -n "$n" "$tmp/help" >"$tmp/usage.got"
+  same "$tmp/usage.want" "$tmp/usage.got" "$what: its usage differs"
+  [ "$(wc -l <"$tmp/help")" -gt $((n + 2)) ] ||
+    fail "$what: no more than the usage"
+  awk 'length > 80 { print "  " $0 }' "$tmp/help" >"$tmp/wide"
+  [ ! -s "$tmp/wide" ] || fail "$what: lines past 80 columns: $(cat "$tmp/wide")"
+}
+
+# helpsample SCRIPT: checks that each command that SCRIPT -h shows, on a
+# line "  $ COMMAND", prints what the text shows under it, in the lines
+# indented as it is. The commands run on the sample report, through the
+# quick start's stand-in.
+helpsample() {
+  awk -v dir="$tmp/hs" '/^  \$ / { f = dir "." ++n; print substr($0, 5) >f; next }
+    f != "" && /^  / { print substr($0, 3) >f; next }
+    { f = "" }' "$tmp/help"
+  shown=0
+  for f in "$tmp"/hs.*; do
+    [ -f "$f" ] || continue
+    cmd=$(head -n 1 "$f")
+    sed 1d "$f" >"$tmp/want"
+    PATH=$ex:$PATH "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+    sample "$tmp/want" "$tmp/out" "$1 -h's $cmd, on examples/nvme0.txt"
+    shown=$((shown + 1))
+    rm "$f"
+  done
+  [ "$shown" -gt 0 ] || fail "$1 -h shows no command and what it prints"
+}
+
 mk='SMART/Health Information (NVMe Log 0x02)\n'
 hdr='ID# ATTRIBUTE_NAME FLAG VALUE WORST THRESH TYPE UPDATED WHEN_FAILED RAW_VALUE'
 
 case_check() {
+  helptext check-nvme 'usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE\n'
+  # The text names each status that the check prints.
+  for w in OK WARNING CRITICAL UNKNOWN; do
+    grep -q "$w" "$tmp/help" || fail "check-nvme -h does not name $w"
+  done
   ok='Percentage_Used 3%%, Critical_Warning 0x00 | Percentage_Used=3%%'
   # why | report (a file, or a printf format) | smartctl's status |
-  # arguments | status | output
+  # arguments | status | output, or @help for the text of check-nvme -h
   cat >"$tmp/cases" <<EOT
 sample report|$ex/nvme0.txt|0|/dev/nvme0|0|NVME OK - /dev/nvme0: $ok;80;90 Critical_Warning=0
 warning below it|$ex/nvme0.txt|0|-w 2 -c 3 /dev/nvme0|1|NVME WARNING - /dev/nvme0: $ok;2;3 Critical_Warning=0
@@ -160,9 +208,9 @@ a threshold without its value|$ex/nvme0.txt|0|/dev/nvme0 -w|3|NVME UNKNOWN - '-w
 a threshold at the end, without its value|$ex/nvme0.txt|0|-c|3|NVME UNKNOWN - -c needs a value; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 an unknown option|$ex/nvme0.txt|0|-x /dev/nvme0|3|NVME UNKNOWN - '-x' is not an option; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
 a long option|$ex/nvme0.txt|0|--warning=95 /dev/nvme0|3|NVME UNKNOWN - '--warning=95' is not an option; usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
--h|$ex/nvme0.txt|0|-h|0|usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
---help|$ex/nvme0.txt|0|--help|0|usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
--h after an option, before a wrong one|$ex/nvme0.txt|0|-w 95 -h -x|0|usage: check-nvme [-w USED] [-c USED] [-d TYPE] DEVICE
+-h|$ex/nvme0.txt|0|-h|0|@help
+--help|$ex/nvme0.txt|0|--help|0|@help
+-h after an option, before a wrong one|$ex/nvme0.txt|0|-w 95 -h -x|0|@help
 warning at the critical, past both|$ex/nvme0.txt|0|-w 2 -c 2 /dev/nvme0|2|NVME CRITICAL - /dev/nvme0: $ok;2;2 Critical_Warning=0
 EOT
   shells >"$tmp/shells"
@@ -181,13 +229,17 @@ EOT
       # shellcheck disable=SC2086
       STANDIN_EXIT=$st run $shell "$ex/check-nvme" $args
       what="$why (check-nvme $args, on $on, smartctl's status $st, under $shell)"
-      expect "$tmp/out" "$out\n" "$what"
+      if [ "$out" = @help ]; then
+        same "$tmp/help" "$tmp/out" "$what: not the text of check-nvme -h"
+      else
+        expect "$tmp/out" "$out\n" "$what"
+      fi
       expect "$tmp/err" '' "$what"
       expect_status "$want" "$what"
     done <"$tmp/cases"
   done <"$tmp/shells"
-  # A device type goes to tolvane, which checks it, and on to smartctl;
-  # where smartctl fails, its first line says why, the rest is advice.
+  # A device type goes to tolvane, which checks it, and on to smartctl.
+  # Where smartctl fails, its first line says why, and the rest is advice.
   # why | report | smartctl's status | arguments | status | smartctl's
   # arguments, or nothing where it was not run | output
   STANDIN_LOG=$tmp/log
@@ -229,7 +281,7 @@ EOT
     expect_status 3 "$what"
   done <"$tmp/shells"
 
-  # When tolvane fails its own message is the check's.
+  # When tolvane fails, the check gives tolvane's own message.
   nosmartctl "$tmp/nosmartctl"
   PATH=$tmp/nosmartctl run "$ex/check-nvme" /dev/nvme0
   what="no smartctl (check-nvme /dev/nvme0, no smartctl on PATH)"
@@ -248,7 +300,7 @@ EOT
 case_cron() {
   STANDIN_REPORT=$data/nvme0-after-io.txt
   export STANDIN_REPORT
-  # The cron line appends; two runs leave two tables, each line stamped.
+  # The cron line appends, so two runs leave two tables, each line stamped.
   cmd="cron-tolvane /dev/nvme0 /dev/sda, on nvme0-after-io.txt"
   for i in 1 2; do
     "$timeout" 20 "$ex/cron-tolvane" /dev/nvme0 /dev/sda >>"$tmp/log" 2>"$tmp/err"
@@ -333,7 +385,7 @@ EOT
     done <"$tmp/cases"
   done <"$tmp/shells"
 
-  # The ATA view, logged as tolvane prints it.
+  # The ATA view is logged as tolvane prints it.
   rm -f "$tmp/calls"
   PATH=$tmp/wrap:$PATH run "$ex/cron-tolvane" --ata -d nvme /dev/nvme0
   what="the ATA view (cron-tolvane --ata -d nvme /dev/nvme0, on nvme0-after-io.txt)"
@@ -361,8 +413,9 @@ EOT
   expect_status 1 "$what"
   [ ! -e "$tmp/calls" ] || fail "$what: smartctl was run"
 
-  # What cron-tolvane cannot tell an option's value from a device by is
-  # refused before anything runs, and so is a command line without a device.
+  # An option that cron-tolvane does not know is refused before anything
+  # runs, as it cannot tell whether the next argument is the option's value
+  # or a device. So is a command line without a device.
   usage='usage: cron-tolvane [--ata] [-aAcHi] [-d TYPE] [-l TYPE] [-n MODE]
                     [-v ID,FORMAT] [-F TYPE] [-T TYPE] DEVICE...\n'
   # why | arguments | standard error before the usage
@@ -392,14 +445,21 @@ EOT
       [ ! -e "$tmp/calls" ] || fail "$what: smartctl was run"
     done <"$tmp/cases"
   done <"$tmp/shells"
-  run "$ex/cron-tolvane" -h
-  expect "$tmp/out" "$usage" "cron-tolvane -h"
-  expect "$tmp/err" '' "cron-tolvane -h"
-  expect_status 0 "cron-tolvane -h"
+  helptext cron-tolvane "$usage"
+  # The line of a log that the text shows is one that cron-tolvane logs on
+  # the sample, but for its time.
+  grep "^ *$(echo "$stamp" | sed 's/^^//')/dev/" "$tmp/help" |
+    sed "s/^ *//; s/$stamp//" >"$tmp/shown"
+  STANDIN_REPORT=$ex/nvme0.txt run "$ex/cron-tolvane" /dev/nvme0
+  sed "s/$stamp//" "$tmp/out" >"$tmp/log"
+  inoutput "$tmp/shown" "$tmp/log" \
+    "the line of a log in cron-tolvane -h (cron-tolvane /dev/nvme0, on examples/nvme0.txt)"
 }
 
 case_unscale() {
-  # The bundled sample report, through the quick start's stand-in.
+  helptext unscale 'usage: unscale [FILE...]\n'
+  helpsample unscale
+  # First the bundled sample report, through the quick start's stand-in.
   PATH=$ex:$PATH "$timeout" 20 sh -c 'tolvane /dev/nvme0 | "$1"' sh \
     "$ex/unscale" >"$tmp/out" 2>"$tmp/err"
   expect "$tmp/out" 'Critical_Warning 0 0
@@ -423,7 +483,7 @@ Temperature_Sensor_1 41 41
 Temperature_Sensor_2 47 47
 ' "the sample (tolvane /dev/nvme0 | unscale, on examples/nvme0.txt)"
   expect "$tmp/err" '' "the sample (tolvane /dev/nvme0 | unscale, on examples/nvme0.txt)"
-  # The sample as a host under de_DE saves it reads back the same.
+  # The sample, saved by a host under de_DE, reads back the same.
   cp "$tmp/out" "$tmp/sample"
   awk 'on && (i = index($0, ":")) > 0 {
       v = substr($0, i + 1)
@@ -438,16 +498,20 @@ Temperature_Sensor_2 47 47
     "$ex/unscale" >"$tmp/out" 2>"$tmp/err"
   same "$tmp/sample" "$tmp/out" \
     "the sample saved under de_DE (tolvane - | unscale, on examples/nvme0.txt in German digit groups): not the sample's rows"
-  # Every kind of suffix, and the values at the edges of each scale, with
-  # each awk found here: the script is for whatever awk a machine has.
-  # Other input is refused, with nothing printed: the inputs, made before
-  # the stand-in's report changes below.
+  # Every kind of suffix, and the values at the edges of each scale, are
+  # read back by each awk found here: the script must run under whatever awk
+  # a machine has. Other input is refused, and nothing is printed; these
+  # are the inputs, made before the stand-in's report changes below.
   STANDIN_REPORT=$ex/nvme0.txt "$tolvane" --ata /dev/nvme0 >"$tmp/in.ata"
   STANDIN_REPORT=$data/nvme1-missing.txt "$tolvane" /dev/nvme1 >"$tmp/in.hdr"
   refused="unscale: not tolvane's default table\n"
-  # Files, named as a user names them, from a folder of their own: the
-  # sample's table, the same under a name that awk would read as an
-  # assignment and under one that begins with -, and what is refused.
+  # The message that unscale -h quotes is the one it gives.
+  grep -qF "\"${refused%\\n}\"" "$tmp/help" ||
+    fail "unscale -h does not quote its message, '${refused%\\n}'"
+  # Files, named as a user names them, in a folder of their own: the
+  # sample's table, the same table under a name that awk would read as an
+  # assignment and under one that begins with -, and the inputs that are
+  # refused.
   mkdir "$tmp/files" "$tmp/files/dir"
   STANDIN_REPORT=$ex/nvme0.txt "$tolvane" /dev/nvme0 >"$tmp/files/t"
   cp "$tmp/files/t" "$tmp/files/a=1"
@@ -458,7 +522,6 @@ Temperature_Sensor_2 47 47
   : >"$tmp/none"
   cat "$tmp/sample" "$tmp/sample" >"$tmp/sample2"
   cat "$tmp/sample" "$tmp/sample" "$tmp/sample" >"$tmp/sample3"
-  echo "usage: unscale [FILE...]" >"$tmp/usage"
   report "${mk}A: 0\nB: 100\nC: 101\nD: 1000\nE: 1001\nF: 10005\nG: 100000\nH: 100001\nI: 12345678\nJ: 9223372036854775807\n"
   mkdir "$tmp/awk"
   for a in awk mawk gawk original-awk busybox; do
@@ -515,8 +578,8 @@ an empty file|empty|/dev/null|1|$tmp/none|unscale: empty: not tolvane's default 
 the header alone in a file|hdr|/dev/null|0|$tmp/none|
 no such file, then a table|nosuch t|/dev/null|1|$tmp/sample|unscale: nosuch: No such file or directory\n
 a folder|dir|/dev/null|1|$tmp/none|unscale: dir: Is a directory\n
--h|-h|t|0|$tmp/usage|
--h before a file|-h t|/dev/null|0|$tmp/usage|
+-h|-h|t|0|$tmp/help|
+-h before a file|-h t|/dev/null|0|$tmp/help|
 an option of another program|-x t|/dev/null|2|$tmp/none|usage: unscale [FILE...]\n
 a long option|--files t|/dev/null|2|$tmp/none|usage: unscale [FILE...]\n
 EOT
@@ -524,21 +587,23 @@ EOT
   done
 }
 
-# The manual page's examples and the lines it shows of either table, taken
-# from the page itself, on the sample; and its table of the ATA view's IDs,
-# against what tolvane prints.
+# The manual page's examples, and the lines that it shows of either table,
+# taken from the page itself and run on the sample; and its table of the ATA
+# view's IDs, held to what tolvane prints.
 case_manpage() {
   page=$top/man/tolvane.1
 
   # A report of every NVMe line in the table (a range of IDs, as many lines
   # as it has) gets the IDs and names the table gives them, and every ID has
-  # its unit in the table of units, once.
-  awk '/^\.It Sy NVMe line Ta Sy ID Ta Sy ATTRIBUTE_NAME$/ { on = 1; next }
+  # its unit in the table of units, once. Each row is ".It ID NAME Ta LINE",
+  # with "\ " for a space that roff must not break or fold.
+  awk '/^\.It Sy ATA attribute Ta Sy NVMe line$/ { on = 1; next }
     on && /^\.El$/ { exit }
     on {
       sub(/^\.It /, ""); gsub(/\\ /, " ")
       split($0, f, / Ta /)
-      print f[1] "|" f[2] "|" f[3]
+      split(f[1], a, " ")
+      print f[2] "|" a[1] "|" a[2]
     }' "$page" >"$tmp/ids"
   [ -s "$tmp/ids" ] || fail "no table of IDs in the page"
   report "$mk"
@@ -581,6 +646,9 @@ case_manpage() {
 
   # Each example that shows what it prints, run as the page shows it, with
   # sudo left out: the displays of EXAMPLES whose first line is a command.
+  # A command goes on to the next line after a line that ends in "|". A
+  # device that the sample does not stand for is one that smartctl cannot
+  # open, as the text says: the quick start's stand-in answers them all.
   mkdir "$tmp/ex"
   awk '/^\.Sh EXAMPLES$/ { on = 1; next }
     on && /^\.Sh / { exit }
@@ -590,25 +658,42 @@ case_manpage() {
   shown=0
   for f in "$tmp"/ex/*; do
     case $(head -n 1 "$f") in '$ sudo '*) ;; *) continue ;; esac
-    [ "$(wc -l <"$f")" -gt 1 ] || continue
     unroff <"$f" >"$tmp/display"
-    cmd=$(sed -n '1s/^\$ sudo //p' "$tmp/display")
-    sed 1d "$tmp/display" >"$tmp/want"
-    "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
-    sample "$tmp/want" "$tmp/out" "the example $cmd, on examples/nvme0.txt"
+    : >"$tmp/want"
+    awk -v c="$tmp/cmd" -v w="$tmp/want" 'BEGIN { on = 1 }
+      on { sub(/^\$ sudo /, ""); sub(/^ +/, "")
+        printf "%s%s", sep, $0 >c
+        sep = " "
+        if ($0 !~ /\|$/) { on = 0; print "" >c }
+        next }
+      { print >w }' "$tmp/display"
+    [ -s "$tmp/want" ] || continue
+    cmd=$(cat "$tmp/cmd")
+    case $cmd in
+    */dev/nvme1*)
+      STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 PATH=$bin:$PATH \
+        "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+      on="nvme1-missing.txt, smartctl's status 2"
+      ;;
+    *)
+      "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
+      on=examples/nvme0.txt
+      ;;
+    esac
+    sample "$tmp/want" "$tmp/out" "the example $cmd, on $on"
     shown=$((shown + 1))
   done
   [ "$shown" -gt 0 ] || fail "no example in the page shows what it prints"
 
-  # The header line, as the text gives it.
+  # The header line that the text gives is tolvane's.
   sed -n 's/^\.Ql \(ID# .*\) ,$/\1/p' "$page" >"$tmp/want"
   [ -s "$tmp/want" ] || fail "no header line in the page"
   head -n 1 "$tmp/table" >"$tmp/got"
   same "$tmp/want" "$tmp/got" \
     "the header line differs from tolvane /dev/nvme0's, on examples/nvme0.txt"
 
-  # The row that shows a scale suffix, and the lines that the ATA view
-  # puts in the place of the section.
+  # So are the row that shows a scale suffix, and the lines that the ATA
+  # view puts in the place of the section.
   display "$page" "VALUE holds: the row" >"$tmp/want"
   inoutput "$tmp/want" "$tmp/table" \
     "the scaled row, in tolvane /dev/nvme0's table of examples/nvme0.txt"
@@ -620,9 +705,9 @@ case_manpage() {
   # padded back to the cut, is the line tolvane prints.
   col=$(sed -n 's/^and the rest of the same two lines, from column \([0-9]*\) on:$/\1/p' "$page")
   [ -n "$col" ] || fail "no column where the ATA table is cut"
-  grep -qx "its first $((col - 1)) columns, through TYPE," "$page" ||
+  cut=$(grep -x "its first $((col - 1)) columns, through [A-Z_]*," "$page") ||
     fail "the ATA table's halves are not cut at the same column"
-  display "$page" "its first $((col - 1)) columns, through TYPE," >"$tmp/left"
+  display "$page" "$cut" >"$tmp/left"
   display "$page" "and the rest of the same two lines, from column $col on:" \
     >"$tmp/right"
   [ "$(wc -l <"$tmp/left")" -eq 2 ] && [ "$(wc -l <"$tmp/right")" -eq 2 ] ||
@@ -633,19 +718,32 @@ case_manpage() {
   inoutput "$tmp/want" "$tmp/ata" \
     "the ATA table's lines, joined, in tolvane --ata /dev/nvme0's of examples/nvme0.txt"
 
-  # The cron line's command, as cron gives it to the shell: \% is %.
-  cmd=$(sed -n 's/^17 \* \* \* \* root //p' "$page" | sed 's/\\e%/%/g' |
-    sed "s|/var/log/tolvane.log|$tmp/log|")
-  [ -n "$cmd" ] || fail "no cron example in the page"
-  "$timeout" 20 sh -c "$cmd" && "$timeout" 20 sh -c "$cmd"
+  # The cron file's command runs as cron gives it to the shell, with the
+  # file's settings but PATH in its environment. A setting that names a path
+  # in /var/log names the test's log instead. cron would make a % a newline,
+  # so the command must hold none.
+  cron=$(grep -l '^[0-9][0-9]* \* \* \* \* root ' "$tmp"/ex/* | head -n 1)
+  if [ -z "$cron" ]; then
+    fail "no cron example in the page"
+  else
+    cmd=$(sed -n 's/^[0-9][0-9]* \* \* \* \* root //p' "$cron" | unroff)
+    case $cmd in *%*) fail "the cron example's $cmd holds a %" ;; esac
+    grep '^[A-Z_][A-Z_]*=' "$cron" | grep -v '^PATH=' >"$tmp/vars"
+    set --
+    while IFS= read -r v; do
+      case ${v#*=} in /var/log/*) v=${v%%=*}=$tmp/log ;; esac
+      set -- "$@" "$v"
+    done <"$tmp/vars"
+    "$timeout" 20 env "$@" sh -c "$cmd" && "$timeout" 20 env "$@" sh -c "$cmd"
+  fi
   stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9][+-][0-9][0-9]:[0-9][0-9]$'
   { echo stamp; cat "$tmp/table"; echo stamp; cat "$tmp/table"; } >"$tmp/want"
   sed "s/$stamp/stamp/" "$tmp/log" >"$tmp/got"
   same "$tmp/want" "$tmp/got" \
     "the cron example's $cmd, run twice on examples/nvme0.txt, logged other lines"
 
-  # The SYNOPSIS's lines of the options that stand alone name each that
-  # tolvane takes alone, to print its help or its version.
+  # The SYNOPSIS's lines of the options that stand alone name each option
+  # that tolvane takes alone, to print its help or its version.
   awk '/^\.Sh SYNOPSIS$/ { on = 1; next } on && /^\.Sh / { exit }
     on && /^\.Fl [^ ]+ \|/ {
       sub(/^\.Fl /, "")
@@ -688,17 +786,161 @@ case_manpage() {
   sshexample "$cmd" "the page's $cmd"
 }
 
-# README's samples, taken from README itself: the table it shows for its
-# part of a report, the output under each "$ COMMAND" it shows, the cron
-# script's line, the messages and the ATA view's IDs and names it cites,
-# and the awk lines it gives, against what tolvane and the examples print on
-# the sample report, through the quick start's stand-in.
-case_readme() {
-  readme=$top/README.md
-  # Its code blocks, one file each: fenced, or indented by four spaces
-  # after an empty line, empty lines within them kept and those at the end
-  # left out.
-  mkdir "$tmp/blocks"
+# quotes PAGE: prints each message of tolvane's that the manual page PAGE
+# quotes in its text, a line each, as the page shows it. A quote is a .Ql,
+# .Dq, .Qq or .Sq whose text begins "tolvane: ". It runs to the end of its
+# line, and the punctuation after it is left out. The page's escapes are
+# read, Ns joins two words, and an argument, Ar WORD, reads <WORD>. A line
+# outside the displays that holds "tolvane: " in any other form goes to
+# standard error, so that no quote can pass unread.
+quotes() {
+  awk 'function unesc(t) {
+      gsub(/\\\(aq/, "\047", t); gsub(/\\&/, "", t); gsub(/\\e/, "\\", t)
+      return t
+    }
+    /^\.Bd / { shown = 1; next }
+    /^\.Ed$/ { shown = 0; next }
+    shown || !/tolvane: / { next }
+    {
+      n = split($0, w, " ")
+      for (i = 1; i < n; i++)
+        if (w[i] ~ /^\.?(Ql|Dq|Qq|Sq)$/ && w[i + 1] == "tolvane:")
+          break
+      if (i == n) {
+        print "not read as a quote: " $0 >"/dev/stderr"
+        next
+      }
+      while (n > i && w[n] ~ /^[.,;:)]$/)
+        n--
+      q = ""
+      join = 0
+      for (j = i + 1; j <= n; j++) {
+        if (w[j] == "Ns") { join = 1; continue }
+        t = w[j] == "Ar" && j < n ? "<" w[++j] ">" : unesc(w[j])
+        q = q (q == "" || join ? "" : " ") t
+        join = 0
+      }
+      print q
+    }' "$1"
+}
+
+# like LINE QUOTE: succeeds when LINE is a message of the form QUOTE, where
+# each <WORD> and each "..." of QUOTE stands for any text.
+like() {
+  awk -v l="$1" -v q="$2" 'BEGIN {
+    re = "^"
+    while (q != "") {
+      if (match(q, /^<[^>]*>|^\.\.\./)) {
+        re = re ".+"
+        q = substr(q, RLENGTH + 1)
+        continue
+      }
+      c = substr(q, 1, 1)
+      q = substr(q, 2)
+      re = re (c ~ /[A-Za-z0-9 ]/ ? c : c == "\\" ? "\\\\" : "[" c "]")
+    }
+    exit !(l ~ (re "$"))
+  }'
+}
+
+# Every message of tolvane's that the manual page quotes in its text is one
+# that tolvane prints: each quote has a run below, which must exit with the
+# status given and print the line given on standard error, a line of the
+# form the page quotes. A quote without a run fails, and so does a run whose
+# quote the page no longer has. The runs that need a call to fail, as only
+# want of resources or a broken device makes it fail, have strace make it
+# fail.
+case_messages() {
+  page=$top/man/tolvane.1
+  quotes "$page" 2>"$tmp/unread" | sort -u >"$tmp/quoted"
+  [ ! -s "$tmp/unread" ] ||
+    fail "the page names messages in a form this test does not read: $(cat "$tmp/unread")"
+  [ -s "$tmp/quoted" ] || fail "no message quoted in the page"
+
+  STANDIN_REPORT=$ex/nvme0.txt
+  export STANDIN_REPORT tolvane data tmp
+  # What the runs need: smartctl's standby message with status 0, as it
+  # prints it for -n standby,0; a report cut short, with no empty line to
+  # end its section; a smartctl that is no program; and a folder without
+  # smartctl.
+  sed 's/exit(2)$/exit(0)/' "$data/ata-sda-standby.txt" >"$tmp/standby0"
+  printf '%s\n' 'SMART/Health Information (NVMe Log 0x02)' 'A: 1' >"$tmp/cut"
+  mkdir "$tmp/noexec" "$tmp/empty"
+  printf '#!/bin/sh\n' >"$tmp/noexec/smartctl"
+  chmod 644 "$tmp/noexec/smartctl"
+  # LeakSanitizer, in a build with it, needs a descriptor and a process of
+  # its own at exit, where the runs below have none left.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0
+  export ASAN_OPTIONS
+  # Count the reads that tolvane makes up to its first read of a pipe, the
+  # one that tells whether smartctl started. strace then fails that read and
+  # every one after it, while the loader's reads before it succeed.
+  nread=
+  strace=$(command -v strace) &&
+    "$strace" -qq -o "$tmp/trace" -e trace=pipe2,read "$tolvane" /dev/nvme0 \
+      >/dev/null 2>&1 &&
+    nread=$(awk '/^pipe2\(\[/ { split($0, f, /[][, ]+/); pipe[f[2]] = 1 }
+      /^read\(/ { n++; fd = substr($0, 6) + 0; if (fd in pipe) { print n; exit } }' \
+      "$tmp/trace")
+  export strace nread
+  # quote | status | the line on standard error | the run, in sh
+  cat >"$tmp/runs" <<'EOT'
+tolvane: standard input: empty report|1|tolvane: standard input: empty report|"$tolvane" - </dev/null
+tolvane: smartctl: <line>|1|tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device|STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 "$tolvane" /dev/nvme1
+tolvane: smartctl: Device is in STANDBY mode, exit(0)|0|tolvane: smartctl: Device is in STANDBY mode, exit(0)|STANDIN_REPORT=$tmp/standby0 "$tolvane" -n standby,0 /dev/nvme0
+tolvane: '<device>': no NVMe health section in smartctl's report|0|tolvane: '/dev/nvme0': no NVMe health section in smartctl's report|STANDIN_REPORT=$data/ata-sda-smartctl-7.3.txt "$tolvane" /dev/nvme0
+tolvane: standard input: <line>|1|tolvane: standard input: Smartctl open device: /dev/nvme1 failed: No such device|"$tolvane" - <"$data/nvme1-missing.txt"
+tolvane: '<path>': not a drive: tolvane reads block devices and NVMe, SCSI generic and bsg nodes under /dev|2|tolvane: '/dev/null': not a drive: tolvane reads block devices and NVMe, SCSI generic and bsg nodes under /dev|"$tolvane" /dev/null
+tolvane: -n: 'bogus' is not a power mode|2|tolvane: -n: 'bogus' is not a power mode|"$tolvane" -n bogus /dev/nvme0
+tolvane: smartctl: ...|1|tolvane: smartctl: Smartctl open device: /dev/nvme1 failed: No such device|STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 "$tolvane" /dev/nvme1
+tolvane: write error: ...|1|tolvane: write error: No space left on device|"$tolvane" /dev/nvme0 >/dev/full
+tolvane: read error: ...|1|tolvane: read error: Input/output error|"$strace" -qq -o /dev/null -e trace=read -e inject=read:error=EIO:when=$nread+ "$tolvane" /dev/nvme0
+tolvane: standard input: ...|1|tolvane: standard input: Is a directory|"$tolvane" - <"$tmp"
+tolvane: standard input: ...|1|tolvane: standard input: empty report|"$tolvane" - </dev/null
+tolvane: smartctl: killed by signal <N>|1|tolvane: smartctl: killed by signal 15|STANDIN_REPORT=$tmp/cut STANDIN_MODE=die STANDIN_SIG=TERM "$tolvane" /dev/nvme0
+tolvane: pipe: ...|1|tolvane: pipe: Too many open files|exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4 && exec "$tolvane" /dev/nvme0
+tolvane: fork: ...|1|tolvane: fork: Resource temporarily unavailable|"$strace" -qq -o /dev/null -e trace=clone,clone3 -e inject=clone,clone3:error=EAGAIN:when=1 "$tolvane" /dev/nvme0
+tolvane: execve: ...|1|tolvane: execve: Cannot allocate memory|"$strace" -qq -f -o /dev/null -e trace=execve -e inject=execve:error=ENOMEM:when=1 "$tolvane" /dev/nvme0
+tolvane: cannot run smartctl: ...|126|tolvane: cannot run smartctl: Permission denied|PATH=$tmp/noexec "$tolvane" /dev/nvme0
+tolvane: cannot run smartctl: No such file or directory|127|tolvane: cannot run smartctl: No such file or directory|PATH=$tmp/empty "$tolvane" /dev/nvme0
+EOT
+  nostrace=
+  while IFS='|' read -r quote want line how; do
+    grep -qxF -- "$quote" "$tmp/quoted" ||
+      fail "the page no longer quotes '$quote'"
+    like "$line" "$quote" || fail "'$line' is not of the form '$quote'"
+    case $how in
+    *'$strace'*)
+      if [ -z "$nread" ]; then
+        nostrace="$nostrace${nostrace:+, }'$quote'"
+        continue
+      fi
+      ;;
+    esac
+    "$timeout" 20 sh -c "$how" >"$tmp/out" 2>"$tmp/err"
+    rc=$?
+    what="'$quote' ($how)"
+    grep -qxF -- "$line" "$tmp/err" ||
+      fail "$what: no line '$line' on standard error, which holds: $(cat "$tmp/err")"
+    expect_status "$want" "$what"
+  done <"$tmp/runs"
+  while IFS= read -r quote; do
+    cut -d'|' -f1 "$tmp/runs" | grep -qxF -- "$quote" ||
+      fail "the page quotes '$quote', and no run here shows tolvane printing it"
+  done <"$tmp/quoted"
+  # Without strace, or where it may not trace, the runs that need it cannot
+  # be made: the rest have run, and the case says what it could not show.
+  if [ -n "$nostrace" ] && [ "$failed" -eq 0 ]; then
+    unable "no strace that can trace here (package strace), for $nostrace"
+  fi
+}
+
+# blocks FILE DIR: writes each code block of the Markdown or text FILE to a
+# numbered file in DIR. A block is fenced, or indented by four spaces after
+# an empty line; empty lines within it are kept, and those at its end are
+# left out.
+blocks() {
+  mkdir "$2"
   awk 'function end() { if (f != "") close(f); f = ""; ind = 0 }
     /^```/ { if (fenced) { fenced = 0; end() } else { fenced = 1; f = dir "/" ++n }
       next }
@@ -709,7 +951,47 @@ case_readme() {
     ind { end() }
     prev == "" && /^    / { f = dir "/" ++n; ind = 1; blank = 0
       print substr($0, 5) >f }
-    { prev = $0 }' dir="$tmp/blocks" "$readme"
+    { prev = $0 }' dir="$2" "$1"
+}
+
+# shows DOC DIR: runs, from the top of the tree, each block of DIR that
+# starts with a command, "$ COMMAND", and shows what it prints; DOC names
+# the document that the blocks come from. What the command prints must be
+# what the block shows, and $shown says how many there were. "$PWD/build",
+# the quick start's build folder, becomes the folder of the tolvane under
+# test. A device that the sample does not stand for is one that smartctl
+# cannot open: the quick start's stand-in answers them all.
+shows() {
+  shown=0
+  for f in "$2"/*; do
+    case $(head -n 1 "$f") in '$ '*) ;; *) continue ;; esac
+    [ "$(wc -l <"$f")" -gt 1 ] || continue
+    cmd=$(sed -n '1s/^\$ //p' "$f" | sed "s|\\\$PWD/build|$bin|g")
+    sed 1d "$f" >"$tmp/want"
+    case $cmd in
+    */dev/nvme1*)
+      (cd "$top" && STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 \
+        PATH=$bin:$PATH "$timeout" 20 sh -c "$cmd") >"$tmp/out" 2>&1
+      on="nvme1-missing.txt, smartctl's status 2"
+      ;;
+    *)
+      (cd "$top" && "$timeout" 20 sh -c "$cmd") >"$tmp/out" 2>&1
+      on=examples/nvme0.txt
+      ;;
+    esac
+    sample "$tmp/want" "$tmp/out" "$1's $cmd, on $on"
+    shown=$((shown + 1))
+  done
+}
+
+# The READMEs' samples, taken from them and held to what tolvane and the
+# examples print on the sample report, through the quick start's stand-in:
+# README.md's part of a report and its table, its quick start, the output
+# under each "$ COMMAND" that either README shows, the messages and the ATA
+# view's IDs and names that README.md cites, and the awk lines it gives.
+case_readme() {
+  readme=$top/README.md
+  blocks "$readme" "$tmp/blocks"
   PATH=$ex:$PATH
 
   # The part of a report, a part of the sample's, and the table under it:
@@ -737,30 +1019,45 @@ case_readme() {
       "README's table of its part of a report (tolvane - on that part)"
   fi
 
-  # Each block that starts with a command and shows what it prints. A
-  # device that the sample does not stand for is one that smartctl cannot
-  # open, as the text says: the quick start's stand-in answers them all.
-  shown=0
-  for f in "$tmp"/blocks/*; do
-    case $(head -n 1 "$f") in '$ '*) ;; *) continue ;; esac
-    [ "$(wc -l <"$f")" -gt 1 ] || continue
-    cmd=$(sed -n '1s/^\$ //p' "$f")
-    sed 1d "$f" >"$tmp/want"
-    case $cmd in
-    */dev/nvme1*)
-      STANDIN_REPORT=$data/nvme1-missing.txt STANDIN_EXIT=2 PATH=$bin:$PATH \
-        "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
-      on="nvme1-missing.txt, smartctl's status 2"
-      ;;
-    *)
-      "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
-      on=examples/nvme0.txt
-      ;;
-    esac
-    sample "$tmp/want" "$tmp/out" "README's $cmd, on $on"
-    shown=$((shown + 1))
+  # The quick start's two commands. The first builds tolvane and runs it on
+  # the sample: its run, with the tolvane under test for the one it builds,
+  # prints the sample's table, on a PATH where the only smartctl is the one
+  # that the command puts first. The second is ./check --all, which ./check
+  # takes: its usage says so.
+  quick=$(grep -lx 'cmake -B build -DBUILD_TESTING=OFF && cmake --build build && .*' \
+    "$tmp"/blocks/*)
+  if [ -z "$quick" ]; then
+    fail "no quick start in README, a command that builds tolvane and runs it"
+  else
+    cmd=$(sed 's/^.* && //' "$quick" | sed "s|build/tolvane|$tolvane|")
+    mkdir "$tmp/qs"
+    for t in sh cat dirname; do
+      ln -s "$(command -v "$t")" "$tmp/qs/$t"
+    done
+    (cd "$top" && PATH=$tmp/qs "$timeout" 20 sh -c "$cmd") >"$tmp/out" 2>&1
+    tolvane - <"$ex/nvme0.txt" >"$tmp/want"
+    same "$tmp/want" "$tmp/out" \
+      "README's quick start, run as $cmd, does not print the sample's table"
+  fi
+  grep -qx './check --all' "$tmp"/blocks/* ||
+    fail "no ./check --all in README's quick start"
+  sh "$top/check" --bogus 2>"$tmp/err" >/dev/null
+  grep -q -- '--all' "$tmp/err" ||
+    fail "./check's usage does not take --all: $(cat "$tmp/err")"
+
+  # Run the commands that show what they print, in README.md and in
+  # examples/README.
+  shows README "$tmp/blocks"
+  blocks "$ex/README" "$tmp/exblocks"
+  shows examples/README "$tmp/exblocks"
+  [ "$shown" -gt 0 ] || fail "no command in examples/README shows what it prints"
+  # examples/README's install line names every script that the install
+  # puts among the examples.
+  line=$(grep -h 'install -m 755 ' "$tmp"/exblocks/*)
+  for s in $(sed -n '/^install(PROGRAMS examples\//,/)/p' "$top/CMakeLists.txt" |
+    grep -o 'examples/[a-z-]*' | sed 's|examples/||'); do
+    case " $line " in *" $s "*) ;; *) fail "examples/README's '$line' leaves out $s" ;; esac
   done
-  [ "$shown" -gt 0 ] || fail "no command in README shows what it prints"
 
   # The ssh example, on a report made under another locale.
   cmd=$(sed -n 's/^    \(ssh .*\)$/\1/p' "$readme")
@@ -770,30 +1067,13 @@ case_readme() {
     sshexample "$cmd" "README's $cmd"
   fi
 
-  # The line cron-tolvane logs: a line of the table after the time, in the
-  # form the script writes it, and the device.
-  stamp='^[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]Z '
-  grep -h "$stamp/dev/" "$tmp"/blocks/* >"$tmp/logged"
-  if [ ! -s "$tmp/logged" ]; then
-    fail "no line of cron-tolvane's log in README"
-  else
-    "$timeout" 20 cron-tolvane /dev/nvme0 | sed "s/$stamp//" >"$tmp/log"
-    sed "s/$stamp//" "$tmp/logged" >"$tmp/want"
-    inoutput "$tmp/want" "$tmp/log" \
-      "README's line of cron-tolvane's log (cron-tolvane /dev/nvme0, on examples/nvme0.txt)"
-  fi
-
   # The messages it cites, each made as the text tells, with DEVICE as the
-  # device; and no other.
+  # device; and no other. README cites none today: a message it comes to
+  # cite needs a row here, and a run that prints it.
   # message | smartctl's report, where not the sample | its status | command
-  cat >"$tmp/messages" <<EOT
-tolvane: -n: 'bogus' is not a power mode|||tolvane -n bogus /dev/nvme0
-tolvane: smartctl: DEVICE: Unable to detect device type|$data/ng0n1-unknown-type.txt|1|check-nvme /dev/ng0n1
-unscale: not tolvane's default table|||tolvane --ata /dev/nvme0 | unscale
-EOT
+  : >"$tmp/messages"
   grep -oE '`(tolvane|unscale|check-nvme|cron-tolvane): [^`]*`' "$readme" |
     tr -d '`' >"$tmp/cited"
-  [ -s "$tmp/cited" ] || fail "no message cited in README"
   while IFS= read -r msg; do
     grep -qF -- "$msg|" "$tmp/messages" ||
       fail "README cites '$msg', which is no message made here"
@@ -813,8 +1093,8 @@ EOT
       fail "'$cmd' does not say '$want'; it printed: $(cat "$tmp/out")"
   done <"$tmp/messages"
 
-  # The IDs and names of the ATA view it cites, as tolvane numbers and names
-  # the lines of a report that has them all.
+  # The IDs and names of the ATA view that README cites are those that
+  # tolvane gives the lines of a report that has them all.
   STANDIN_REPORT=$data/nvme-all-lines.txt PATH=$bin:$PATH \
     "$timeout" 20 tolvane --ata /dev/nvme0 | awk '{ print $1, $2 }' >"$tmp/ids"
   grep -o '`[0-9][0-9]* [A-Za-z][A-Za-z0-9_]*`' "$readme" | tr -d '`' \
@@ -825,6 +1105,7 @@ EOT
 
   # The awk lines it gives print a number each: the row they look for is
   # there, under the name they give.
+  nawk=0
   for f in "$tmp"/blocks/*; do
     case $(cat "$f") in 'tolvane '*' | awk '*) ;; *) continue ;; esac
     [ "$(wc -l <"$f")" -eq 1 ] || continue
@@ -832,7 +1113,9 @@ EOT
     "$timeout" 20 sh -c "$cmd" >"$tmp/out" 2>&1
     grep -qx '[0-9][0-9]*' "$tmp/out" && [ "$(wc -l <"$tmp/out")" -eq 1 ] ||
       fail "README's $cmd, on examples/nvme0.txt, printed '$(cat "$tmp/out")', not a number"
+    nawk=$((nawk + 1))
   done
+  [ "$nawk" -gt 0 ] || fail "no awk line in README"
 }
 
 "case_$name"

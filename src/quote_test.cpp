@@ -98,6 +98,37 @@ TEST(quote, issafe) {
   }
 }
 
+// The bounds of what is text: the first and last byte of each range, and
+// the first beyond it.
+TEST(quote, bounds) {
+  const struct {
+    std::string v, want;
+  } cases[] = {
+      {"\x1f", "?"},
+      {" ", " "},
+      {"~", "~"},
+      {"\x7f", "?"},
+      {"\xc1\xbf", "??"},                       // an overlong U+007F
+      {"\xc2\x9f", "?"},                        // the last C1 control
+      {"\xdf\xbf", "\xdf\xbf"},                 // U+07FF
+      {"\xe0\x9f\xbf", "???"},                  // an overlong U+07FF
+      {"\xe0\xa0\x80", "\xe0\xa0\x80"},         // U+0800
+      {"\xed\x9f\xbf", "\xed\x9f\xbf"},         // U+D7FF
+      {"\xee\x80\x80", "\xee\x80\x80"},         // U+E000
+      {"\xef\xbf\xbd", "\xef\xbf\xbd"},         // U+FFFD
+      {"\xf0\x8f\xbf\xbf", "????"},             // an overlong U+FFFF
+      {"\xf0\x90\x80\x80", "\xf0\x90\x80\x80"}, // U+10000
+      {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"}, // U+10FFFF
+      {"\xf5\x80\x80\x80", "????"},
+      {"\xe2\x82\x41", "??A"}, // a third byte that continues nothing
+      {"\xf0\x9f\x92\x41", "???A"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(safe(c.v), c.want) << testing::PrintToString(c.v);
+    EXPECT_EQ(issafe(c.v), c.v == c.want) << testing::PrintToString(c.v);
+  }
+}
+
 TEST(quote, inplace) {
   std::string v = "a\nb\xc2\x9b"
                   "c\xc3\xb6";

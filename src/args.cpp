@@ -507,23 +507,29 @@ template <typename F> void inplace(F f) {
   }
 }
 
-// Adds the words of s to the paragraph t, a line at most width bytes, its
-// current line of *col bytes so far.
+// Adds w, one word whatever it holds, to the paragraph t, a line at most
+// width bytes, its current line of *col bytes so far; a new line starts
+// indent bytes in.
+void addword(text *t, std::size_t *col, std::string_view w, std::size_t width,
+             std::size_t indent) {
+  if (*col != 0 && *col + 1 + w.size() > width) {
+    add(t, "\n");
+    add(t, std::string_view("                ", indent));
+    *col = indent;
+  } else if (*col != 0 && *col != indent) {
+    add(t, " ");
+    (*col)++;
+  }
+  add(t, w);
+  *col += w.size();
+}
+
+// Adds the words of s, split at its blanks, as addword adds one.
 void fill(text *t, std::size_t *col, std::string_view s, std::size_t width,
           std::size_t indent) {
   while (!s.empty()) {
     std::size_t sp = s.find(' ');
-    std::string_view w = s.substr(0, sp);
-    if (*col != 0 && *col + 1 + w.size() > width) {
-      add(t, "\n");
-      add(t, std::string_view("                ", indent));
-      *col = indent;
-    } else if (*col != 0 && *col != indent) {
-      add(t, " ");
-      (*col)++;
-    }
-    add(t, w);
-    *col += w.size();
+    addword(t, col, s.substr(0, sp), width, indent);
     s.remove_prefix(sp == std::string_view::npos ? s.size() : sp + 1);
   }
 }
@@ -591,7 +597,7 @@ std::size_t fmtusage(char *dst, std::size_t n) {
        std::string_view("aAbBcCdDeEfFgGhHiIjJkKlLmMnNoOpPqQrRsStTuUvVwWxXyYzZ"))
     for (const option &o : kopts)
       if (o.letter == l && o.place > 0 && shortarg(o) == knone &&
-          !o.name.empty() && nf + 2 < sizeof flags)
+          nf + 2 < sizeof flags)
         flags[nf++] = l;
   flags[nf++] = ']';
   add(&t, kstart);
@@ -606,18 +612,8 @@ std::size_t fmtusage(char *dst, std::size_t n) {
     char item[80];
     int k = std::snprintf(item, sizeof item, "[-%c %.*s]", o.letter,
                           static_cast<int>(o.usage.size()), o.usage.data());
-    // One item is one word, whatever its value's name holds.
-    std::string_view w(item, static_cast<std::size_t>(k));
-    if (col + 1 + w.size() > kwidth) {
-      add(&t, "\n");
-      add(&t, std::string_view("                ", kstart.size()));
-      col = kstart.size();
-    } else {
-      add(&t, " ");
-      col++;
-    }
-    add(&t, w);
-    col += w.size();
+    addword(&t, &col, {item, static_cast<std::size_t>(k)}, kwidth,
+            kstart.size());
   });
   fill(&t, &col, "DEVICE", kwidth, kstart.size());
   add(&t, "\n       tolvane");
@@ -640,7 +636,7 @@ std::size_t fmthelp(char *dst, std::size_t n) {
   inplace([&](const option &o) {
     at++;
     char w[8];
-    const char *after = at == total ? "," : at + 1 == total ? "" : ",";
+    const char *after = at + 1 == total ? "" : ",";
     std::snprintf(w, sizeof w, "-%c%s", o.letter, after);
     fill(&t, &col, w, kwidth, 0);
     if (at + 1 == total)
